@@ -1,0 +1,188 @@
+#include "app/dialogs.h"
+
+#include "app/constants.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPushButton>
+
+namespace kestrune {
+namespace {
+
+DialogResponder* g_responder = nullptr;
+
+QString applicationTitle()
+{
+    return QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size()));
+}
+
+void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    QMessageBox box(icon, caption, text);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+QStringList runFileDialog(const FileDialogSpec& spec)
+{
+    QFileDialog dialog(nullptr, spec.title, spec.directory);
+    dialog.setNameFilter(spec.filter);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    switch (spec.mode) {
+    case FileDialogSpec::Mode::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        break;
+    case FileDialogSpec::Mode::OpenMany:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileDialogSpec::Mode::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+DialogAnswer ask(DialogKind kind, const QString& caption, const QString& text)
+{
+    DialogRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.text = text;
+    return g_responder->respond(request);
+}
+
+DialogAnswer askFile(DialogKind kind, const FileDialogSpec& spec)
+{
+    DialogRequest request;
+    request.kind = kind;
+    request.caption = spec.title;
+    request.file = &spec;
+    return g_responder->respond(request);
+}
+
+} // namespace
+
+void Dialogs::setResponder(DialogResponder* responder)
+{
+    g_responder = responder;
+}
+
+QuestionBox::QuestionBox(const QString& text)
+{
+    setWindowTitle(QStringLiteral("确认"));
+    setIcon(QMessageBox::Question);
+    setText(text);
+    m_yes = addButton(QStringLiteral("是[&Y]"), QMessageBox::YesRole);
+    m_no = addButton(QStringLiteral("否[&N]"), QMessageBox::NoRole);
+    setDefaultButton(m_yes);
+    setEscapeButton(m_no);
+}
+
+bool QuestionBox::answeredYes() const
+{
+    return m_closedByFrame || clickedButton() == m_yes;
+}
+
+void QuestionBox::closeEvent(QCloseEvent* event)
+{
+    // Esc and the buttons end the box without a close event; only the frame sends one.
+    if (!clickedButton())
+        m_closedByFrame = true;
+    QMessageBox::closeEvent(event);
+}
+
+bool Dialogs::question(const QString& text)
+{
+    if (g_responder)
+        return ask(DialogKind::Question, QStringLiteral("确认"), text).accepted;
+    QuestionBox box(text);
+    box.exec();
+    return box.answeredYes();
+}
+
+void Dialogs::information(const QString& text)
+{
+    if (g_responder) {
+        ask(DialogKind::Information, QStringLiteral("信息"), text);
+        return;
+    }
+    showBox(QMessageBox::Information, QStringLiteral("信息"), text);
+}
+
+void Dialogs::message(const QString& text)
+{
+    if (g_responder) {
+        ask(DialogKind::Message, applicationTitle(), text);
+        return;
+    }
+    showBox(QMessageBox::NoIcon, applicationTitle(), text);
+}
+
+void Dialogs::error(const QString& text)
+{
+    if (g_responder) {
+        ask(DialogKind::Error, applicationTitle(), text);
+        return;
+    }
+    showBox(QMessageBox::Critical, applicationTitle(), text);
+}
+
+std::optional<QString> Dialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    if (g_responder) {
+        DialogRequest request;
+        request.kind = DialogKind::Input;
+        request.caption = caption;
+        request.text = prompt;
+        request.value = value;
+        const DialogAnswer answer = g_responder->respond(request);
+        if (!answer.accepted)
+            return std::nullopt;
+        return answer.text;
+    }
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+QString Dialogs::openFile(const FileDialogSpec& spec)
+{
+    if (g_responder) {
+        const DialogAnswer answer = askFile(DialogKind::OpenFile, spec);
+        return answer.accepted ? answer.text : QString();
+    }
+    return runFileDialog(spec).value(0);
+}
+
+QStringList Dialogs::openFiles(const FileDialogSpec& spec)
+{
+    if (g_responder) {
+        const DialogAnswer answer = askFile(DialogKind::OpenFiles, spec);
+        return answer.accepted ? answer.files : QStringList();
+    }
+    return runFileDialog(spec);
+}
+
+QString Dialogs::saveFile(const FileDialogSpec& spec)
+{
+    if (g_responder) {
+        const DialogAnswer answer = askFile(DialogKind::SaveFile, spec);
+        return answer.accepted ? answer.text : QString();
+    }
+    return runFileDialog(spec).value(0);
+}
+
+} // namespace kestrune

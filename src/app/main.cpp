@@ -1,0 +1,39 @@
+// Kestrune: start-up, the event loop and the tear-down.
+#include "app/guard.h"
+#include "app/tform1.h"
+
+#include <QApplication>
+
+namespace {
+
+// The last line of defence: an exception that reaches the event loop is shown, not thrown on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool result = false;
+        kestrune::guarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The web view shares OpenGL contexts with the widgets; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestrune"));
+    QApplication::setApplicationVersion(QStringLiteral("2.6.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrune.Kestrune"));
+    // The window may be hidden while the program runs on; the program ends when its close is consented.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    kestrune::TForm1 form1;
+    QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,457 @@
+#include "app/tform1.h"
+
+#include "app/atomicfile.h"
+#include "app/constants.h"
+#include "app/guard.h"
+#include "app/qtstrings.h"
+#include "app/tspinedit.h"
+#include "files/progressfile.h"
+#include "search/resultlistmodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kestrune {
+namespace {
+
+// "宋体" where it is installed, else an installed font that has Chinese characters; 12 px.
+QFont programFont()
+{
+    const QStringList installed = QFontDatabase::families();
+    QString family;
+    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun")}) {
+        if (installed.contains(name, Qt::CaseInsensitive)) {
+            family = name;
+            break;
+        }
+    }
+    if (family.isEmpty()) {
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        for (const QString& name : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
+                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                                    QStringLiteral("AR PL UMing CN")}) {
+            if (chinese.contains(name, Qt::CaseInsensitive)) {
+                family = name;
+                break;
+            }
+        }
+        if (family.isEmpty() && !chinese.isEmpty())
+            family = chinese.front();
+    }
+    QFont font = QApplication::font();
+    if (!family.isEmpty())
+        font.setFamilies({family});
+    font.setPixelSize(12);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+QFrame* bevelledPanel(QWidget* parent, const QString& name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    // Lowered outside, raised inside: an etched two-pixel frame.
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setLineWidth(1);
+    frame->setMidLineWidth(0);
+    return frame;
+}
+
+} // namespace
+
+TForm1::TForm1(Options options)
+    : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : std::move(options.progressFile))
+{
+    setObjectName(QStringLiteral("Form1"));
+
+    setWindowTitle(fromUtf8(ApplicationTitle) + QStringLiteral("  —主页: ") + fromUtf8(HomePageAddress)
+                   + QStringLiteral(" 电话: ") + fromUtf8(TelephoneNumber));
+    setFont(programFont());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    CoolBar1 = new QWidget(central);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setFixedHeight(30);
+    column->addWidget(CoolBar1);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    m_results = new ResultListModel(this);
+    ListView1 = new QTreeView(central);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_results);
+    ListView1->setFixedWidth(161);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->setColumnWidth(0, 175);
+    row->addWidget(ListView1);
+
+    Panel10 = bevelledPanel(central, QStringLiteral("Panel10"));
+    row->addWidget(Panel10, 1);
+    auto* inner = new QVBoxLayout(Panel10);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+
+    Panel2 = new QWidget(Panel10);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(28);
+    inner->addWidget(Panel2);
+
+    Panel11 = bevelledPanel(Panel10, QStringLiteral("Panel11"));
+    inner->addWidget(Panel11, 1);
+    auto* viewBox = new QVBoxLayout(Panel11);
+    viewBox->setContentsMargins(0, 0, 0, 0);
+    WebBrowser1 = new QWidget(Panel11);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAutoFillBackground(true);
+    WebBrowser1->setBackgroundRole(QPalette::Base);
+    viewBox->addWidget(WebBrowser1);
+
+    setCentralWidget(central);
+
+    buildToolBar();
+    buildSettingsRow();
+    buildStatusBar();
+    buildHiddenControls();
+    buildTrayMenu();
+    buildDialogs();
+    bindCommands();
+
+    resize(582, 391);
+    ListView1->setFocus();
+
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    guarded([this] { FormDestroy(); });
+}
+
+void TForm1::buildToolBar()
+{
+    struct Button {
+        QToolButton** target;
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Button buttons[] = {
+        {&SpeedButton4, "SpeedButton4", "导入", "导入关键字列表"},
+        {&SpeedButton2, "SpeedButton2", "搜索", "开始手机搜索"},
+        {&SpeedButton3, "SpeedButton3", "终止", "终止手机搜索"},
+        {&SpeedButton5, "SpeedButton5", "保存", "保存搜索结果"},
+        {&SpeedButton8, "SpeedButton8", "进程", "保存搜索进程"},
+        {&SpeedButton1, "SpeedButton1", "合并", "合并数据文件"},
+        {&SpeedButton6, "SpeedButton6", "主页", "访问软件主页"},
+        {&SpeedButton9, "SpeedButton9", "关于", "关于本软件"},
+        {&SpeedButton10, "SpeedButton10", "退出", "退出软件系统"},
+    };
+    int left = 2;
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(CoolBar1);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(16, 16));
+        button->setGeometry(left, 2, 55, 23);
+        *b.target = button;
+        left += 56;
+    }
+}
+
+void TForm1::buildSettingsRow()
+{
+    Label2 = new QLabel(QStringLiteral("搜索间隔[秒]："), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(2, 8, 84, 12);
+
+    SpinEdit1 = new TSpinEdit(Panel2);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(1, 1000);
+    SpinEdit1->setSingleStep(1);
+    SpinEdit1->setValue(8);
+    SpinEdit1->setGeometry(88, 4, 41, 21);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("去重"), Panel2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setLayoutDirection(Qt::RightToLeft); // the caption stands left of the box
+    CheckBox1->setGeometry(136, 6, 41, 17);
+
+    Label1 = new QLabel(QStringLiteral("搜索文件："), Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(184, 8, 60, 12);
+
+    Edit5 = new QLineEdit(Panel2);
+    Edit5->setObjectName(QStringLiteral("Edit5"));
+    Edit5->setReadOnly(true);
+    Edit5->setGeometry(248, 4, 168, 20);
+
+    // Edit5 keeps its left edge and its distance to the row's right edge.
+    Panel2->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        Edit5->setGeometry(248, 4, std::max(0, Panel2->width() - 248 - 1), 20);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFont(QApplication::font("QStatusBar"));
+    StatusBar1->setSizeGripEnabled(true);
+    setStatusBar(StatusBar1);
+
+    const QString startTexts[7] = {QStringLiteral("总数："), QString(), QStringLiteral("进程："), QString(),
+                                   QStringLiteral("手机："), QString(), fromUtf8(ContactLine)};
+    const int widths[6] = {39, 50, 39, 50, 39, 50};
+    for (int i = 0; i < 7; ++i) {
+        auto* panel = new QLabel(startTexts[i], StatusBar1);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i < 6) {
+            panel->setFixedWidth(widths[i]);
+            StatusBar1->addWidget(panel);
+        } else {
+            StatusBar1->addWidget(panel, 1);
+        }
+        m_panels[i] = panel;
+    }
+}
+
+void TForm1::buildHiddenControls()
+{
+    Button1 = new QPushButton(QStringLiteral("Button1"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    BitBtn1 = new QPushButton(QStringLiteral("BitBtn1"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    for (QPushButton* button : {Button1, BitBtn1}) {
+        button->resize(49, 25);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+    }
+
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    QPalette red = Memo1->palette();
+    red.setColor(QPalette::Base, Qt::red);
+    Memo1->setPalette(red);
+    Memo1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(8000);
+}
+
+void TForm1::buildTrayMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    struct Item {
+        QAction** target;
+        const char* name;
+        const char* caption;
+    };
+    const Item items[] = {
+        {&N17, "N17", "显示主程序(&S)"},  {&N18, "N18", "最小化显示(&M)"},     {&N19, "N19", "与我们联系(&L)"},
+        {&N20, "N20", "访问Ostvel主页(&V)"}, {&N21, "N21", "关于本软件(&A)"}, {&N22, "N22", nullptr},
+        {&N23, "N23", "退 出(&Exit)"},
+    };
+    for (const Item& item : items) {
+        QAction* action = item.caption ? PopupMenu1->addAction(QString::fromUtf8(item.caption))
+                                       : PopupMenu1->addSeparator();
+        action->setObjectName(QString::fromLatin1(item.name));
+        *item.target = action;
+    }
+    N17->setEnabled(false);
+}
+
+void TForm1::buildDialogs()
+{
+    const QString textFilter = QStringLiteral("Text files(*.txt);;All files(*)");
+    const QString chineseFilter = QStringLiteral("文本文件(*.txt);;所有文件(*)");
+
+    OpenDialog1.mode = FileDialogSpec::Mode::Open;
+    OpenDialog1.title = QStringLiteral("导入关键字列表文件");
+    OpenDialog1.filter = textFilter;
+    OpenDialog1.defaultSuffix = QStringLiteral("txt");
+
+    OpenDialog8.mode = FileDialogSpec::Mode::OpenMany;
+    OpenDialog8.title = QStringLiteral("选择待合并的数据文件");
+    OpenDialog8.filter = chineseFilter;
+    OpenDialog8.defaultSuffix = QStringLiteral("txt");
+    OpenDialog8.mustExist = true;
+
+    SaveDialog8.mode = FileDialogSpec::Mode::Save;
+    SaveDialog8.title = QStringLiteral("合并后的数据文件保存为");
+    SaveDialog8.filter = chineseFilter;
+    SaveDialog8.defaultSuffix = QStringLiteral("txt");
+    SaveDialog8.confirmOverwrite = true;
+
+    SaveDialog1.mode = FileDialogSpec::Mode::Save;
+    SaveDialog1.title = QStringLiteral("搜索结果保存为");
+    SaveDialog1.filter = textFilter;
+    SaveDialog1.defaultSuffix = QStringLiteral("txt");
+    SaveDialog1.confirmOverwrite = true;
+}
+
+void TForm1::bindCommands()
+{
+    const auto bind = [this](QToolButton* button, void (TForm1::*handler)()) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(SpeedButton5, &TForm1::N5Click);
+    bind(SpeedButton8, &TForm1::SpeedButton8Click);
+    bind(SpeedButton10, &TForm1::SpeedButton10Click);
+    bindItem(N23, &TForm1::N23Click);
+
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitDataRequest);
+#endif
+}
+
+QString TForm1::panelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TForm1::setPanelText(int panel, const QString& text)
+{
+    m_panels[panel]->setText(text);
+}
+
+void TForm1::FormCreate()
+{
+    m_run.PageLines.clear();
+    m_run.KeywordList.clear();
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    LoadProgress();
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = Dialogs::question(QStringLiteral("确认退出Kestrune吗?"));
+}
+
+void TForm1::FormDestroy()
+{
+    m_run.PageLines.clear();
+    m_run.KeywordList.clear();
+}
+
+bool TForm1::consentToClose()
+{
+    if (m_exitConsented)
+        return true;
+    bool canClose = false;
+    guarded([this, &canClose] {
+        bool answer = true;
+        FormCloseQuery(answer);
+        canClose = answer;
+    });
+    m_exitConsented = canClose;
+    return canClose;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!consentToClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+void TForm1::commitDataRequest(QSessionManager& manager)
+{
+    // The session is ending: ask the exit question, and refuse the log-off on "否".
+    if (!manager.allowsInteraction())
+        return;
+    const bool canClose = consentToClose();
+    manager.release();
+    if (!canClose)
+        manager.cancel();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::SpeedButton10Click()
+{
+    close();
+}
+
+void TForm1::N23Click()
+{
+    close();
+}
+
+void TForm1::N5Click()
+{
+    const QString path = Dialogs::saveFile(SaveDialog1);
+    if (path.isEmpty())
+        return;
+    writeFileAtomically(toFsPath(path), m_results->list().toText());
+}
+
+} // namespace kestrune

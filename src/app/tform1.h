@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/dialogs.h"
+#include "search/runstate.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSessionManager;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace kestrune {
+
+class ResultListModel;
+class TSpinEdit;
+
+// The main window. Its controls carry the names that the rest of the program and the tests use
+// to reach them; each is also the widget's objectName.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        // Where the progress file lives; empty for "kestrune.ini" beside the executable.
+        std::filesystem::path progressFile;
+    };
+
+    explicit TForm1(Options options = {});
+    ~TForm1() override;
+
+    // Status bar panels 0 to 6.
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+
+    ResultListModel& results() { return *m_results; }
+    RunState& run() { return m_run; }
+    const std::filesystem::path& progressFile() const { return m_progressFile; }
+
+    // Tool bar
+    QWidget* CoolBar1 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;  // 导入
+    QToolButton* SpeedButton2 = nullptr;  // 搜索
+    QToolButton* SpeedButton3 = nullptr;  // 终止
+    QToolButton* SpeedButton5 = nullptr;  // 保存
+    QToolButton* SpeedButton8 = nullptr;  // 进程
+    QToolButton* SpeedButton1 = nullptr;  // 合并
+    QToolButton* SpeedButton6 = nullptr;  // 主页
+    QToolButton* SpeedButton9 = nullptr;  // 关于
+    QToolButton* SpeedButton10 = nullptr; // 退出
+
+    QStatusBar* StatusBar1 = nullptr;
+    QTreeView* ListView1 = nullptr;
+    QFrame* Panel10 = nullptr;
+    QWidget* Panel2 = nullptr; // the settings row
+    QFrame* Panel11 = nullptr;
+    QLabel* Label2 = nullptr;
+    TSpinEdit* SpinEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QWidget* WebBrowser1 = nullptr;
+
+    // Never shown; used from code.
+    QPushButton* Button1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The tray menu
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N17 = nullptr;
+    QAction* N18 = nullptr;
+    QAction* N19 = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N21 = nullptr;
+    QAction* N22 = nullptr;
+    QAction* N23 = nullptr;
+
+    FileDialogSpec OpenDialog1;
+    FileDialogSpec OpenDialog8;
+    FileDialogSpec SaveDialog8;
+    FileDialogSpec SaveDialog1;
+
+    // Handlers
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+    void FormDestroy();
+    void N5Click();
+    void SpeedButton8Click();
+    void SpeedButton10Click();
+    void N23Click();
+
+    // Progress file
+    void LoadProgress();
+    void SaveProgress();
+
+signals:
+    // The close was consented to: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildSettingsRow();
+    void buildStatusBar();
+    void buildHiddenControls();
+    void buildTrayMenu();
+    void buildDialogs();
+    void bindCommands();
+    void commitDataRequest(QSessionManager& manager);
+    // Asks the exit question once; true when the program may end.
+    bool consentToClose();
+
+    std::filesystem::path m_progressFile;
+    ResultListModel* m_results = nullptr;
+    RunState m_run;
+    QLabel* m_panels[7] = {};
+    bool m_shownOnce = false;
+    bool m_exitConsented = false;
+};
+
+} // namespace kestrune

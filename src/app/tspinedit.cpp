@@ -1,0 +1,43 @@
+#include "app/tspinedit.h"
+
+#include "app/qtstrings.h"
+#include "app/intconv.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace kestrune {
+
+TSpinEdit::TSpinEdit(QWidget* parent)
+    : QSpinBox(parent)
+{
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { setValue(readValue()); });
+}
+
+int TSpinEdit::readValue() const
+{
+    return valueFromText(lineEdit()->text());
+}
+
+int TSpinEdit::valueFromText(const QString& text) const
+{
+    const auto value = tryStrToInt(toCp936Bytes(text));
+    if (!value)
+        return minimum();
+    return std::clamp(*value, minimum(), maximum());
+}
+
+QValidator::State TSpinEdit::validate(QString&, int&) const
+{
+    // Whatever is typed stands until it is read; valueFromText() judges it.
+    return QValidator::Acceptable;
+}
+
+void TSpinEdit::fixup(QString& input) const
+{
+    input = textFromValue(valueFromText(input));
+}
+
+} // namespace kestrune

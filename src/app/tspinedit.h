@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSpinBox>
+
+namespace kestrune {
+
+// A spin box whose reading never depends on whether the user has left it: the text in the box
+// is read as a whole number and brought into range, and a text that is no number reads as the
+// minimum. Any text may be typed, also a number outside the range.
+class TSpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+
+    // The value of the text now in the box, within minimum()..maximum().
+    int readValue() const;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    void fixup(QString& input) const override;
+};
+
+} // namespace kestrune

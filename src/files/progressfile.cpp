@@ -1,0 +1,96 @@
+#include "files/progressfile.h"
+
+#include "app/atomicfile.h"
+#include "app/errors.h"
+#include "app/intconv.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace kestrune {
+
+std::filesystem::path defaultProgressFilePath()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        throw InOutError::fromErrno(ec.value());
+    return exe.parent_path() / "kestrune.ini";
+}
+
+std::string formatProgress(const ProgressValues& values)
+{
+    // The file names the keyword last started; keep the value within range so that it reads back.
+    const int64_t stored = std::max<int64_t>(int64_t(values.keywordPos) - 1, std::numeric_limits<int32_t>::min());
+    std::string text;
+    text += values.keywordFile;
+    text += "\r\n";
+    text += std::to_string(stored);
+    text += "\r\n";
+    text += values.dedupe ? "qcyes" : "qcno";
+    text += "\r\n";
+    text += std::to_string(values.interval);
+    text += "\r\n";
+    return text;
+}
+
+void saveProgress(const std::filesystem::path& path, const ProgressValues& values)
+{
+    writeFileAtomically(path, formatProgress(values));
+}
+
+std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw InOutError::fromErrno(errno);
+
+    std::array<std::string, 4> lines;
+    size_t line = 0;
+    char buffer[65536];
+    int readErrno = 0;
+    while (line < lines.size()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            readErrno = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n && line < lines.size(); ++i) {
+            const char c = buffer[i];
+            if (c == '\n')
+                ++line;
+            else if (c != '\r')
+                lines[line] += c;
+        }
+    }
+    ::close(fd);
+    if (readErrno != 0)
+        throw InOutError::fromErrno(readErrno);
+    return lines;
+}
+
+void loadProgress(const std::filesystem::path& path, ProgressTarget& target)
+{
+    const auto lines = readProgressLines(path);
+    if (!lines)
+        return;
+    target.setKeywordFile((*lines)[0]);
+    target.setKeywordPos(strToInt((*lines)[1]));
+    target.setDedupe((*lines)[2] == "qcyes");
+    target.setInterval(strToInt((*lines)[3]));
+}
+
+} // namespace kestrune

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// "kestrune.ini": four lines, each ended by CR LF, in code page 936:
+//   1. the keyword file's path (may be empty)
+//   2. the resume position: the index of the keyword last started (KeywordPos - 1)
+//   3. "qcyes" when the duplicate switch is on, else "qcno"
+//   4. the page interval in seconds
+namespace kestrune {
+
+// The progress file beside the running executable.
+std::filesystem::path defaultProgressFilePath();
+
+struct ProgressValues {
+    std::string keywordFile; // code page 936
+    int32_t keywordPos = 0;  // the run's KeywordPos; the file stores one less
+    bool dedupe = false;
+    int32_t interval = 8;
+};
+
+// The file's exact bytes for these values.
+std::string formatProgress(const ProgressValues& values);
+
+// Replaces the progress file. A failure throws InOutError and leaves the previous file whole.
+void saveProgress(const std::filesystem::path& path, const ProgressValues& values);
+
+// Receives the values of a progress file, in the order of its lines.
+class ProgressTarget {
+public:
+    virtual ~ProgressTarget() = default;
+    virtual void setKeywordFile(const std::string& path) = 0;
+    virtual void setKeywordPos(int32_t pos) = 0;
+    virtual void setDedupe(bool on) = 0;
+    virtual void setInterval(int32_t seconds) = 0; // not yet brought into 1..1000
+};
+
+// The first four lines of the file, or nothing when there is no file (a folder counts as none).
+// A line ends at LF; CRs are dropped; a line past the end of the file reads as empty.
+// Throws InOutError when the file cannot be opened or read.
+std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path);
+
+// Reads the file into `target`, line by line. A line 2 or 4 that is no integer throws
+// ConvertError; the lines after it are not applied. No file: nothing happens.
+void loadProgress(const std::filesystem::path& path, ProgressTarget& target);
+
+} // namespace kestrune

@@ -1,0 +1,45 @@
+#include "search/resultlistmodel.h"
+
+#include "app/qtstrings.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+int ResultListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.size());
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size())
+        return {};
+    const std::string& item = m_list.at(size_t(index.row()));
+    const bool ascii = std::all_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? QString::fromLatin1(item.data(), qsizetype(item.size())) : fromCp936Bytes(item);
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0)
+        return QStringLiteral("手机号码列表");
+    return {};
+}
+
+void ResultListModel::append(std::string number)
+{
+    const int row = int(m_list.size());
+    beginInsertRows({}, row, row);
+    m_list.append(std::move(number));
+    endInsertRows();
+}
+
+void ResultListModel::clear()
+{
+    beginResetModel();
+    m_list.clear();
+    endResetModel();
+}
+
+} // namespace kestrune

@@ -1,0 +1,74 @@
+#include "app/atomicfile.h"
+#include "app/errors.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+TEST(AtomicFile, CreatesAndReplacesWithoutLeavingTemporaryFiles)
+{
+    TempDir dir;
+    const auto target = dir / "out.txt";
+    writeFileAtomically(target, "first\r\n");
+    EXPECT_EQ(readFile(target), "first\r\n");
+
+    ::chmod(target.c_str(), 0640);
+    writeFileAtomically(target, "second\r\n");
+    EXPECT_EQ(readFile(target), "second\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "an existing file keeps its permissions";
+    EXPECT_EQ(listFolder(dir.path()), "out.txt");
+}
+
+TEST(AtomicFile, FailureLeavesThePreviousFileWhole)
+{
+    TempDir dir;
+    const auto target = dir / "out.txt";
+    writeFile(target, "previous");
+    {
+        WriteProtected guard(dir.path());
+        try {
+            writeFileAtomically(target, "new content");
+            FAIL() << "the write should fail";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.code(), 5);
+            EXPECT_STREQ(e.what(), "File access denied");
+        }
+    }
+    EXPECT_EQ(readFile(target), "previous");
+    EXPECT_EQ(listFolder(dir.path()), "out.txt");
+}
+
+TEST(AtomicFile, RefusesMissingFoldersAndFolders)
+{
+    TempDir dir;
+    try {
+        writeFileAtomically(dir / "missing" / "out.txt", "x");
+        FAIL();
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.code(), 2);
+    }
+    std::filesystem::create_directory(dir / "folder");
+    try {
+        writeFileAtomically(dir / "folder", "x");
+        FAIL();
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.code(), 5);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+}
+
+TEST(AtomicFile, WritesThroughASymbolicLink)
+{
+    TempDir dir;
+    writeFile(dir / "real.txt", "old");
+    std::filesystem::create_symlink("real.txt", dir / "link.txt");
+    writeFileAtomically(dir / "link.txt", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(readFile(dir / "real.txt"), "new");
+}
