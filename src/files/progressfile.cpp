@@ -44,6 +44,19 @@ void saveProgress(const std::filesystem::path& path, const ProgressValues& value
     writeFileAtomically(path, formatProgress(values));
 }
 
+bool ProgressLines::feed(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (m_line == m_lines.size())
+            break;
+        if (c == '\n')
+            ++m_line;
+        else if (c != '\r')
+            m_lines[m_line] += c;
+    }
+    return m_line < m_lines.size();
+}
+
 std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path)
 {
     struct stat info {};
@@ -54,32 +67,22 @@ std::optional<std::array<std::string, 4>> readProgressLines(const std::filesyste
     if (fd < 0)
         throw InOutError::fromErrno(errno);
 
-    std::array<std::string, 4> lines;
-    size_t line = 0;
+    ProgressLines lines;
     char buffer[65536];
     int readErrno = 0;
-    while (line < lines.size()) {
+    for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
             readErrno = errno;
+        if (n <= 0 || !lines.feed(std::string_view(buffer, size_t(n))))
             break;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n && line < lines.size(); ++i) {
-            const char c = buffer[i];
-            if (c == '\n')
-                ++line;
-            else if (c != '\r')
-                lines[line] += c;
-        }
     }
     ::close(fd);
     if (readErrno != 0)
         throw InOutError::fromErrno(readErrno);
-    return lines;
+    return lines.lines();
 }
 
 void loadProgress(const std::filesystem::path& path, ProgressTarget& target)

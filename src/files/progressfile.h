@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // "kestrune.ini": four lines, each ended by CR LF, in code page 936:
 //   1. the keyword file's path (may be empty)
@@ -37,6 +38,19 @@ public:
     virtual void setKeywordPos(int32_t pos) = 0;
     virtual void setDedupe(bool on) = 0;
     virtual void setInterval(int32_t seconds) = 0; // not yet brought into 1..1000
+};
+
+// Collects the first four lines of a progress file from its bytes, fed in pieces of any size.
+// A line ends at LF; CRs are dropped; a line that the bytes do not reach stays empty.
+class ProgressLines {
+public:
+    // Takes the next bytes; false once the fourth line is complete and nothing more is wanted.
+    bool feed(std::string_view bytes);
+    const std::array<std::string, 4>& lines() const { return m_lines; }
+
+private:
+    std::array<std::string, 4> m_lines;
+    size_t m_line = 0;
 };
 
 // The first four lines of the file, or nothing when there is no file (a folder counts as none).
