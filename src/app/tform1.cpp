@@ -7,6 +7,7 @@
 #include "app/tspinedit.h"
 #include "files/progressfile.h"
 #include "search/resultlistmodel.h"
+#include "search/resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kestrune {
@@ -105,19 +104,14 @@ TForm1::TForm1(Options options)
     column->addLayout(row, 1);
 
     m_results = new ResultListModel(this);
-    ListView1 = new QTreeView(central);
+    ListView1 = new ResultListView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_results);
     ListView1->setFixedWidth(161);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->header()->setSectionsMovable(false);
-    ListView1->setColumnWidth(0, 175);
+    ListView1->setColumnWidth(175);
     row->addWidget(ListView1);
 
     Panel10 = bevelledPanel(central, QStringLiteral("Panel10"));

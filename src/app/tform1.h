@@ -19,11 +19,11 @@ class QSessionManager;
 class QStatusBar;
 class QTimer;
 class QToolButton;
-class QTreeView;
 
 namespace kestrune {
 
 class ResultListModel;
+class ResultListView;
 class TSpinEdit;
 
 // The main window. Its controls carry the names that the rest of the program and the tests use
@@ -60,7 +60,7 @@ public:
     QToolButton* SpeedButton10 = nullptr; // 退出
 
     QStatusBar* StatusBar1 = nullptr;
-    QTreeView* ListView1 = nullptr;
+    ResultListView* ListView1 = nullptr;
     QFrame* Panel10 = nullptr;
     QWidget* Panel2 = nullptr; // the settings row
     QFrame* Panel11 = nullptr;
@@ -100,6 +100,9 @@ public:
     void SpeedButton8Click();
     void SpeedButton10Click();
     void N23Click();
+
+    // Number extraction: adds the numbers of PageLines to the result list.
+    void ExtractNumbers();
 
     // Progress file
     void LoadProgress();

@@ -27,11 +27,11 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-void ResultListModel::append(std::string number)
+void ResultListModel::append(std::string_view number)
 {
     const int row = int(m_list.size());
     beginInsertRows({}, row, row);
-    m_list.append(std::move(number));
+    m_list.append(number);
     endInsertRows();
 }
 

@@ -17,7 +17,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const ResultList& list() const { return m_list; }
-    void append(std::string number);
+    void append(std::string_view number);
     void clear();
 
 private:

@@ -4,6 +4,7 @@
 #include "app/tspinedit.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
+#include "search/resultlistview.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -91,11 +91,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
         }
     }
 
-    auto* list = form->findChild<QTreeView*>(QStringLiteral("ListView1"));
+    auto* list = form->findChild<ResultListView*>(QStringLiteral("ListView1"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("手机号码列表"));
     EXPECT_EQ(list->model()->rowCount(), 0);
-    EXPECT_EQ(list->columnWidth(0), 175);
+    EXPECT_EQ(list->columnWidth(), 175);
     EXPECT_EQ(list->width(), 161);
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
