@@ -8,6 +8,8 @@
 #include "files/progressfile.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
+#include "search/runbinding.h"
+#include "search/webbrowser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +80,9 @@ QFrame* bevelledPanel(QWidget* parent, const QString& name)
 } // namespace
 
 TForm1::TForm1(Options options)
-    : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : std::move(options.progressFile))
+    : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : options.progressFile)
+    , m_runHost(std::make_unique<RunBinding>(*this))
+    , m_search(std::make_unique<SearchRun>(m_run, *m_runHost))
 {
     setObjectName(QStringLiteral("Form1"));
 
@@ -129,10 +133,8 @@ TForm1::TForm1(Options options)
     inner->addWidget(Panel11, 1);
     auto* viewBox = new QVBoxLayout(Panel11);
     viewBox->setContentsMargins(0, 0, 0, 0);
-    WebBrowser1 = new QWidget(Panel11);
+    WebBrowser1 = options.createWebView ? options.createWebView(Panel11) : new WebBrowser(Panel11);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAutoFillBackground(true);
-    WebBrowser1->setBackgroundRole(QPalette::Base);
     viewBox->addWidget(WebBrowser1);
 
     setCentralWidget(central);
@@ -340,14 +342,39 @@ void TForm1::bindCommands()
     const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
+    bind(SpeedButton4, &TForm1::SpeedButton4Click);
+    bind(SpeedButton2, &TForm1::N2Click);
+    bind(SpeedButton3, &TForm1::N3Click);
     bind(SpeedButton5, &TForm1::N5Click);
     bind(SpeedButton8, &TForm1::SpeedButton8Click);
     bind(SpeedButton10, &TForm1::SpeedButton10Click);
     bindItem(N23, &TForm1::N23Click);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    bindStep(Button1, &TForm1::Button1Click);
+    bindStep(BitBtn1, &TForm1::BitBtn1Click);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitDataRequest);
 #endif
+}
+
+void TForm1::bindStep(QPushButton* button, void (TForm1::*step)())
+{
+    connect(button, &QPushButton::clicked, this, [this, step] {
+        try {
+            (this->*step)();
+        } catch (...) {
+            m_stepError = std::current_exception();
+        }
+    });
+}
+
+void TForm1::clickFromCode(QPushButton* button)
+{
+    m_stepError = nullptr;
+    button->click();
+    if (auto error = std::exchange(m_stepError, nullptr))
+        std::rethrow_exception(error);
 }
 
 QString TForm1::panelText(int panel) const

@@ -5,7 +5,10 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -24,7 +27,10 @@ namespace kestrune {
 
 class ResultListModel;
 class ResultListView;
+class RunBinding;
+class SearchRun;
 class TSpinEdit;
+class WebView;
 
 // The main window. Its controls carry the names that the rest of the program and the tests use
 // to reach them; each is also the widget's objectName.
@@ -34,6 +40,8 @@ public:
     struct Options {
         // Where the progress file lives; empty for "kestrune.ini" beside the executable.
         std::filesystem::path progressFile;
+        // Makes the page view; empty for the web engine's.
+        std::function<WebView*(QWidget* parent)> createWebView;
     };
 
     explicit TForm1(Options options = {});
@@ -69,7 +77,7 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit5 = nullptr;
-    QWidget* WebBrowser1 = nullptr;
+    WebView* WebBrowser1 = nullptr;
 
     // Never shown; used from code.
     QPushButton* Button1 = nullptr;
@@ -101,6 +109,13 @@ public:
     void SpeedButton10Click();
     void N23Click();
 
+    // The search run
+    void SpeedButton4Click();
+    void N2Click();
+    void N3Click();
+    void Timer1Timer();
+    void Button1Click();
+    void BitBtn1Click();
     // Number extraction: adds the numbers of PageLines to the result list.
     void ExtractNumbers();
 
@@ -128,10 +143,19 @@ private:
     void commitDataRequest(QSessionManager& manager);
     // Asks the exit question once; true when the program may end.
     bool consentToClose();
+    // Clicks a hidden button from code; an error of its handler comes back out of this call.
+    void clickFromCode(QPushButton* button);
+    // Binds a hidden button to a step whose errors go back to whoever clicked it.
+    void bindStep(QPushButton* button, void (TForm1::*step)());
+
+    friend class RunBinding;
 
     std::filesystem::path m_progressFile;
     ResultListModel* m_results = nullptr;
     RunState m_run;
+    std::unique_ptr<RunBinding> m_runHost;
+    std::unique_ptr<SearchRun> m_search;
+    std::exception_ptr m_stepError;
     QLabel* m_panels[7] = {};
     bool m_shownOnce = false;
     bool m_exitConsented = false;

@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 #include "app/tform1.h"
 #include "app/tspinedit.h"
+#include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
@@ -36,7 +37,7 @@ const QString kTitle = QString::fromUtf8(ApplicationTitle.data(), qsizetype(Appl
 class MainWindow : public testing::Test {
 protected:
     std::filesystem::path progressFile() const { return dir / "kestrune.ini"; }
-    void create() { form = std::make_unique<TForm1>(TForm1::Options {progressFile()}); }
+    void create() { form = std::make_unique<TForm1>(fakeViewOptions(dir.path())); }
 
     TempDir dir;
     ScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "app/tform1.h"
+#include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
@@ -21,7 +22,7 @@ class ResultListWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(TForm1::Options {dir / "kestrune.ini"});
+        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
         form->show();
         QApplication::processEvents();
         form->run().NumberPrefix1 = "13";

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "search/webview.h"
+
+class QWebEngineView;
+class QWebEngineProfile;
+
+namespace kestrune {
+
+// The page view on Qt WebEngine. The user can look at, scroll and click the pages it shows, so
+// that a page asking for a person can be answered. Cookies are kept in the program's own
+// profile across restarts.
+class WebBrowser : public WebView {
+    Q_OBJECT
+public:
+    // How long a read of the text waits for the page's renderer before it counts as empty.
+    static constexpr int ReadTimeoutMs = 5000;
+
+    explicit WebBrowser(QWidget* parent = nullptr);
+    ~WebBrowser() override;
+
+    void navigate(const QString& url) override;
+    QString bodyText() override;
+
+    QWebEngineView* view() const { return m_view; }
+
+    // The program's persistent web profile, shared by every view.
+    static QWebEngineProfile* profile();
+
+private:
+    QWebEngineView* m_view = nullptr;
+};
+
+// Line breaks as CR LF: every LF that has no CR before it gets one.
+QString withCrLf(const QString& text);
+
+} // namespace kestrune

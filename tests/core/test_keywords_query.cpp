@@ -1,0 +1,131 @@
+#include "app/codepage.h"
+#include "app/errors.h"
+#include "search/keywordfile.h"
+#include "search/pagelines.h"
+#include "search/query.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+struct KeywordCase {
+    const char* name;
+    std::string bytes;
+    int count;
+    std::vector<std::string> list;
+};
+
+void PrintTo(const KeywordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeywordFile : public testing::TestWithParam<KeywordCase> {};
+
+TEST_P(KeywordFile, CountsAndLoadsLines)
+{
+    const KeywordCase& c = GetParam();
+    EXPECT_EQ(countKeywordLines(c.bytes), c.count);
+    EXPECT_EQ(loadKeywordList(c.bytes), c.list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeywordFile,
+    testing::Values(
+        KeywordCase {"Empty", "", 0, {}},
+        KeywordCase {"CrLf", "a\r\nb\r\n", 2, {"a", "b"}},
+        KeywordCase {"LfLastLineUnended", "a\nb", 2, {"a", "b"}},
+        KeywordCase {"BareCr", "a\rb\rc", 1, {"a", "b", "c"}},
+        KeywordCase {"BlankLinesAndRepeats", "a\r\n\r\na\r\n", 3, {"a", "", "a"}},
+        KeywordCase {"OnlyABreak", "\n", 1, {""}},
+        KeywordCase {"LfCrIsTwoEnds", "a\n\rb", 2, {"a", "", "b"}},
+        KeywordCase {"CtrlZEndsTheCountOnly", "a\n\x1A" "b\n", 1, {"a", "\x1A" "b"}},
+        KeywordCase {"NulEndsTheListOnly", std::string("a\0b\nc", 5), 2, {"a"}},
+        KeywordCase {"BlanksKept", "  kw \t\r\n\xCA\xD6\xBB\xFA\r\n", 2, {"  kw \t", "\xCA\xD6\xBB\xFA"}}),
+    [](const testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
+
+TEST(KeywordFile, ReadFailuresAreInOutErrors)
+{
+    TempDir dir;
+    const auto expectCode = [](const std::filesystem::path& path, int code) {
+        try {
+            readKeywordFile(path);
+            ADD_FAILURE() << path;
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.code(), code) << path << ": " << e.what();
+        }
+    };
+    expectCode(dir / "missing.txt", 2);
+    expectCode(dir.path(), 5);
+    writeFile(dir / "kw.txt", "a\r\nb\r\n");
+    EXPECT_EQ(readKeywordFile(dir / "kw.txt"), "a\r\nb\r\n");
+    WriteProtected unreadable(dir / "kw.txt", std::filesystem::perms::none);
+    expectCode(dir / "kw.txt", 5);
+}
+
+TEST(Query, EncodesKeywordBytesByTheUrlEncoderRule)
+{
+    const std::pair<std::string, std::string> table[] = {
+        {utf8ToCp936("手机 号码"), "%CA%D6%BB%FA+%BA%C5%C2%EB"},
+        {"Q&A=1+2%", "Q%26A%3D1%2B2%25"},
+        {"", ""},
+        {"aZ09", "aZ09"},
+        {"-._*~", "%2D%2E%5F%2A%7E"},
+        {std::string("\x00\x1F\x7F\xFF", 4), "%00%1F%7F%FF"},
+        {"/:@[`{", "%2F%3A%40%5B%60%7B"},
+    };
+    for (const auto& [bytes, encoded] : table)
+        EXPECT_EQ(encodeKeyword(bytes), encoded);
+}
+
+TEST(Query, TrimsControlBytesAndBlanksOnly)
+{
+    EXPECT_EQ(trimKeyword(" \t\r\x01kw 1\x1F "), "kw 1");
+    EXPECT_EQ(trimKeyword("   "), "");
+    EXPECT_EQ(trimKeyword("\xA1\xA1kw\xA1\xA1"), "\xA1\xA1kw\xA1\xA1") << "a full-width blank stays";
+}
+
+TEST(Query, BuildsThePageUrlWithItsKeysInOrder)
+{
+    const std::string base = queryBase("www.baidu.com", "Q%26A+1");
+    EXPECT_EQ(base, "http://www.baidu.com/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=Q%26A+1&pn=");
+    EXPECT_EQ(pageUrl(base, 740), base + "740&cl=3");
+}
+
+TEST(PageLines, CutAtCrLfOnlyAndAt4096Bytes)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitPageLines(""), Lines {});
+    EXPECT_EQ(splitPageLines("a\r\n"), Lines {"a"});
+    EXPECT_EQ(splitPageLines("a\r\n\r\n"), (Lines {"a", ""}));
+    EXPECT_EQ(splitPageLines("\r\n"), Lines {""});
+    EXPECT_EQ(splitPageLines("a\nb\rc\r\nd"), (Lines {"a\nb\rc", "d"}));
+    const std::string longLine(5000, 'x');
+    const Lines cut = splitPageLines(longLine + "\r\nnext");
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0], std::string(4096, 'x'));
+    EXPECT_EQ(cut[1], "next");
+}
+
+TEST(PageLines, FindTheLineOfPageLinks)
+{
+    const std::pair<const char*, bool> table[] = {
+        {"1 [2] [3] [4] 下一页", true},
+        {"上一页 [1] 2 [3] [下一页]", true},
+        {"11 [x] 下一页", true},
+        {"[上一页] 1 [2] 下一页", false}, // begins with neither
+        {"1 2 3 下一页", false},           // no brackets
+        {"1 [2] [3]", false},              // no next page
+        {" 1 [2] 下一页", false},
+        {"", false},
+    };
+    for (const auto& [line, links] : table)
+        EXPECT_EQ(isPageLinksLine(utf8ToCp936(line)), links) << line;
+    EXPECT_TRUE(hasPageLinks({utf8ToCp936("结果"), utf8ToCp936("1 [2] 下一页"), "13800000001"}));
+    EXPECT_FALSE(hasPageLinks({}));
+}
+
+} // namespace

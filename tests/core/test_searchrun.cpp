@@ -1,0 +1,467 @@
+#include "app/codepage.h"
+#include "app/errors.h"
+#include "search/extract.h"
+#include "search/resultlist.h"
+#include "search/searchrun.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+using namespace kestrune;
+
+namespace {
+
+using Commands = std::tuple<bool, bool, bool>; // start, stop, import
+constexpr Commands Idle {true, true, true};
+constexpr Commands Waiting {false, true, false};
+constexpr Commands Stopped {true, false, true};
+
+// The main window as the run sees it, with a timer that runs on the test's time.
+class FakeHost : public RunHost {
+public:
+    RunState state;
+    SearchRun run {state, *this};
+
+    std::string address; // "" as when the host name does not resolve
+    std::deque<std::optional<std::string>> entries;
+    std::function<void()> whileInputOpen;
+    std::vector<std::string> boxes;
+    std::map<int, std::string> panels;
+    Commands commands = Idle;
+    std::vector<std::string> urls;
+    std::vector<std::string> clicks;
+    std::vector<std::string> errors; // what the error box showed
+    std::function<std::u16string(const std::string& url)> pages;
+    bool failRead = false;
+    bool failSave = false;
+    int saves = 0;
+    int32_t savedKeywordPos = -99;
+    int interval = 8; // the interval box
+    ResultList results;
+    bool dedupe = true;
+
+    // Timer1
+    bool armed = false;
+    int timerInterval = 8000;
+    int remaining = 0;
+
+    void setKeywords(std::vector<std::string> keywords) { state.KeywordList = std::move(keywords); }
+
+    // Lets `ms` milliseconds pass; the timer fires whenever its countdown ends.
+    void advance(int ms)
+    {
+        while (armed && ms >= remaining) {
+            ms -= remaining;
+            remaining = timerInterval;
+            try {
+                run.Tick();
+            } catch (const std::exception& e) {
+                errors.push_back(e.what());
+            }
+        }
+        if (armed)
+            remaining -= ms;
+    }
+
+    std::string localAddress() override { return address; }
+    void information(std::string_view text) override { boxes.push_back("information:" + std::string(text)); }
+    void message(std::string_view text) override { boxes.push_back("message:" + std::string(text)); }
+    std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
+                                        std::string_view value) override
+    {
+        boxes.push_back("input:" + std::string(caption) + "|" + std::string(prompt) + "|" + std::string(value));
+        if (auto during = std::exchange(whileInputOpen, nullptr))
+            during();
+        if (entries.empty()) {
+            ADD_FAILURE() << "unexpected input box";
+            return std::nullopt;
+        }
+        auto entry = entries.front();
+        entries.pop_front();
+        return entry;
+    }
+    void repaint() override {}
+    void clearResults() override { results.clear(); }
+    void setPanel(int panel, std::string_view text) override { panels[panel] = text; }
+    void setCommands(bool start, bool stop, bool import) override { commands = {start, stop, import}; }
+    void setTimerInterval(int milliseconds) override
+    {
+        if (milliseconds == timerInterval)
+            return;
+        timerInterval = milliseconds;
+        if (armed)
+            remaining = milliseconds;
+    }
+    void setTimerEnabled(bool enabled) override
+    {
+        if (enabled && !armed)
+            remaining = timerInterval;
+        armed = enabled;
+    }
+    int intervalSeconds() override { return interval; }
+    void navigate(const std::string& url) override { urls.push_back(url); }
+    std::u16string pageText() override
+    {
+        if (failRead)
+            throw Error("Interface not supported");
+        return pages && !urls.empty() ? pages(urls.back()) : std::u16string();
+    }
+    void showPageText(std::u16string_view) override {}
+    void extractNumbers() override
+    {
+        struct Sink : NumberSink {
+            FakeHost& host;
+            explicit Sink(FakeHost& h)
+                : host(h)
+            {
+            }
+            bool dedupe() override { return host.dedupe; }
+            bool contains(std::string_view n) override { return host.results.contains(n); }
+            void add(std::string_view n) override
+            {
+                host.results.append(n);
+                ++host.state.FoundCount;
+            }
+        } sink(*this);
+        scanLines(state.PageLines, state.NumberPrefix1, state.NumberPrefix2, sink);
+    }
+    void saveProgress() override
+    {
+        if (failSave)
+            throw InOutError(5);
+        ++saves;
+        savedKeywordPos = state.KeywordPos;
+    }
+    void clickButton1() override
+    {
+        clicks.push_back("Button1");
+        run.Button1Click();
+    }
+    void clickBitBtn1() override
+    {
+        clicks.push_back("BitBtn1");
+        run.BitBtn1Click();
+    }
+};
+
+const std::string Base = "http://www.baidu.com/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
+
+std::string url(const std::string& encodedWord, int pn)
+{
+    return Base + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
+}
+
+int pnOf(const std::string& url)
+{
+    const size_t at = url.find("&pn=") + 4;
+    return std::stoi(url.substr(at, url.find('&', at) - at));
+}
+
+std::string wordOf(const std::string& url)
+{
+    const size_t at = url.find("word=") + 5;
+    return url.substr(at, url.find('&', at) - at);
+}
+
+// A result page: some text, one number per result, and the line of page links while `links`.
+std::u16string page(const std::vector<std::string>& numbers, bool links)
+{
+    std::u16string text = u"百度一下\r\n";
+    for (const auto& n : numbers)
+        text += u"联系电话：" + std::u16string(n.begin(), n.end()) + u"\r\n";
+    if (links)
+        text += u"上一页 [1] 2 [3] [下一页]\r\n";
+    return text;
+}
+
+class Run : public testing::Test {
+protected:
+    FakeHost host;
+};
+
+TEST_F(Run, StartRefusesWhenOfflineOrWithoutKeywords)
+{
+    host.address = "127.0.0.1";
+    host.setKeywords({"k"});
+    host.run.Start();
+    EXPECT_EQ(host.boxes, std::vector<std::string> {"information:您还没有连接到网上！"});
+    EXPECT_TRUE(host.urls.empty());
+    EXPECT_FALSE(host.armed);
+
+    host.boxes.clear();
+    host.address = "192.168.1.7";
+    host.setKeywords({});
+    try {
+        host.run.Start();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "请先导入关键字列表文件");
+    }
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(host.commands, Idle);
+}
+
+struct PromptCase {
+    std::optional<std::string> entry;
+    const char* firstWord; // nullptr: no run
+    const char* message;   // nullptr: none
+    const char* error;     // nullptr: none
+};
+
+TEST_F(Run, StartPositionPrompt)
+{
+    const PromptCase table[] = {
+        {std::nullopt, nullptr, nullptr, nullptr},
+        {"abc", nullptr, nullptr, "'abc' is not a valid integer value"},
+        {"3 ", nullptr, nullptr, "'3 ' is not a valid integer value"},
+        {"-3", "k0", nullptr, nullptr},
+        {"5", "k0", "message:搜索断点位置超过关键字文件行数！", nullptr},
+        {"99", "k0", "message:搜索断点位置超过关键字文件行数！", nullptr},
+        {"4", "k4", nullptr, nullptr},
+        {" $2", "k2", nullptr, nullptr},
+        {"0", "k0", nullptr, nullptr},
+    };
+    for (const PromptCase& c : table) {
+        FakeHost fresh;
+        fresh.setKeywords({"k0", "k1", "k2", "k3", "k4"});
+        fresh.state.KeywordPos = 3;
+        fresh.entries.push_back(c.entry);
+        const std::string label = c.entry.value_or("(cancel)");
+        try {
+            fresh.run.Start();
+            EXPECT_EQ(c.error, nullptr) << label;
+        } catch (const ConvertError& e) {
+            EXPECT_STREQ(e.what(), c.error) << label;
+        }
+        EXPECT_EQ(fresh.boxes.front(), "input:搜索参数设置|请输入关键字搜索断点位置        |3") << label;
+        if (!c.firstWord) {
+            EXPECT_EQ(fresh.state.KeywordPos, 3) << label;
+            EXPECT_TRUE(fresh.urls.empty()) << label;
+            EXPECT_TRUE(fresh.panels.empty()) << label;
+            EXPECT_EQ(fresh.commands, Idle) << label;
+            continue;
+        }
+        ASSERT_EQ(fresh.urls.size(), 1u) << label;
+        EXPECT_EQ(fresh.urls[0], url(c.firstWord, 0)) << label;
+        EXPECT_EQ(fresh.panels[3], std::to_string(c.firstWord[1] - '0' + 1)) << label;
+        EXPECT_EQ(fresh.boxes.size(), c.message ? 2u : 1u) << label;
+        if (c.message) {
+            EXPECT_EQ(fresh.boxes.back(), c.message);
+        }
+    }
+}
+
+TEST_F(Run, WalksPagesAndKeywordsPacedByTheTimer)
+{
+    host.setKeywords({utf8ToCp936("手机号码"), " Q&A 1 "});
+    host.interval = 3;
+    host.pages = [](const std::string& u) {
+        const int pn = pnOf(u);
+        if (wordOf(u) == "Q%26A+1")
+            return page({"15000000009", "13800000001"}, false);
+        return page({"138000000" + std::to_string(10 + pn), "15900000002"}, pn < 20);
+    };
+    host.entries.push_back("0");
+    host.run.Start();
+
+    EXPECT_EQ(host.commands, Waiting);
+    EXPECT_EQ(host.panels[5], "0");
+    EXPECT_EQ(host.panels[6], "启动搜索请稍候...");
+    EXPECT_EQ(host.panels[3], "1");
+    EXPECT_EQ(host.clicks, std::vector<std::string> {"Button1"});
+    EXPECT_TRUE(host.armed);
+    EXPECT_EQ(host.timerInterval, 10000);
+
+    // The first page is read 10 seconds after its request, whatever the interval box says.
+    host.advance(9999);
+    EXPECT_EQ(host.urls.size(), 1u);
+    host.advance(1);
+    EXPECT_EQ(host.urls.size(), 2u);
+    EXPECT_EQ(host.panels[6], "正在搜索...");
+    EXPECT_EQ(host.timerInterval, 3000);
+
+    host.advance(6000); // pages pn=10 and pn=20; the last has no links: the next keyword
+    ASSERT_EQ(host.urls.size(), 4u);
+    EXPECT_EQ(host.panels[3], "2");
+    // The next keyword's first page waits the interval box's time, not 10 seconds.
+    host.advance(2999);
+    EXPECT_TRUE(host.saves == 0);
+    host.advance(1);
+
+    const std::string chinese = "%CA%D6%BB%FA%BA%C5%C2%EB";
+    EXPECT_EQ(host.urls, (std::vector<std::string> {url(chinese, 0), url(chinese, 10), url(chinese, 20),
+                                                    url("Q%26A+1", 0)}));
+    EXPECT_EQ(host.clicks.back(), "BitBtn1");
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.savedKeywordPos, 2);
+    EXPECT_EQ(host.panels[6], "搜索已经结束!");
+    EXPECT_EQ(host.commands, Stopped);
+    EXPECT_FALSE(host.armed);
+    EXPECT_EQ(host.state.PageOffset, 0);
+    // The numbers of the whole run accumulate, without repeats.
+    EXPECT_EQ(host.results.size(), 6u);
+    EXPECT_EQ(host.state.FoundCount, 6);
+
+    // After a run that used up every keyword the prompt offers their number.
+    host.entries.push_back("2");
+    host.run.Start();
+    EXPECT_EQ(host.boxes.back(), "message:搜索断点位置超过关键字文件行数！");
+    EXPECT_EQ(host.urls.back(), url(chinese, 0));
+    EXPECT_TRUE(host.results.empty());
+    EXPECT_EQ(host.panels[5], "0");
+}
+
+TEST_F(Run, FollowsAKeywordForAtMost75Pages)
+{
+    host.setKeywords({"k"});
+    host.interval = 1;
+    host.pages = [](const std::string&) { return page({}, true); };
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000 + 80 * 1000);
+    ASSERT_EQ(host.urls.size(), 75u);
+    EXPECT_EQ(pnOf(host.urls.back()), 740);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_FALSE(host.armed);
+}
+
+TEST_F(Run, StopWhileAPageIsAwaitedReadsItThenFinishes)
+{
+    host.setKeywords({"k0", "k1", "k2"});
+    host.interval = 3;
+    host.pages = [](const std::string& u) { return page({"1380000000" + std::to_string(pnOf(u) / 10)}, true); };
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000);
+    ASSERT_EQ(host.urls.size(), 2u);
+
+    host.run.Stop();
+    EXPECT_EQ(host.panels[6], "终止搜索...");
+    EXPECT_EQ(host.commands, Stopped);
+    EXPECT_TRUE(host.armed) << "the page being waited for is still read";
+
+    host.advance(3000);
+    EXPECT_EQ(host.urls.size(), 2u);
+    EXPECT_EQ(host.results.size(), 2u) << "the last page's numbers are added";
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.savedKeywordPos, 1) << "the file will name keyword 0, the one in progress";
+    EXPECT_EQ(host.panels[6], "搜索已经结束!");
+    EXPECT_EQ(host.commands, Stopped);
+    EXPECT_FALSE(host.armed);
+
+    // Within the same program run, the next start offers the keyword after it.
+    host.entries.push_back(std::nullopt);
+    host.run.Start();
+    EXPECT_EQ(host.boxes.back(), "input:搜索参数设置|请输入关键字搜索断点位置        |1");
+}
+
+TEST_F(Run, StoppingThenStartWhileThePendingTickComes)
+{
+    host.setKeywords({"k0", "k1"});
+    host.interval = 3;
+    host.pages = [](const std::string&) { return page({"13800000001"}, true); };
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000);
+    host.run.Stop();
+
+    // The stopped run's last tick comes while the prompt of the new start is open.
+    host.whileInputOpen = [this] { host.advance(3000); };
+    host.entries.push_back("1");
+    host.run.Start();
+    EXPECT_EQ(host.saves, 1) << "the stopped run finished first";
+    EXPECT_EQ(host.urls.back(), url("k1", 0));
+    EXPECT_EQ(host.timerInterval, 10000);
+    EXPECT_TRUE(host.armed);
+    EXPECT_EQ(host.commands, Waiting);
+    EXPECT_FALSE(host.state.StopRequested);
+    EXPECT_EQ(host.panels[6], "启动搜索请稍候...");
+}
+
+TEST_F(Run, StoppingThenStartBeforeThePendingTick)
+{
+    host.setKeywords({"k0", "k1"});
+    host.interval = 3;
+    host.pages = [](const std::string&) { return page({"13800000001"}, false); };
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(6000);
+    host.run.Stop();
+    host.entries.push_back("1");
+    host.run.Start();
+    // The countdown of the first page goes on (same interval): 4 seconds later one tick serves
+    // the new run.
+    EXPECT_EQ(host.urls, (std::vector<std::string> {url("k0", 0), url("k1", 0)}));
+    host.advance(3999);
+    EXPECT_EQ(host.saves, 0);
+    host.advance(1);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.savedKeywordPos, 2);
+    EXPECT_EQ(host.urls.size(), 2u);
+}
+
+TEST_F(Run, AnErrorInATickHaltsTheRun)
+{
+    host.setKeywords({"k0"});
+    host.entries.push_back("0");
+    host.run.Start();
+    host.failRead = true;
+    host.advance(10000);
+    EXPECT_EQ(host.errors, std::vector<std::string> {"Interface not supported"});
+    EXPECT_FALSE(host.armed);
+    EXPECT_EQ(host.commands, Waiting);
+    EXPECT_EQ(host.panels[6], "正在搜索...");
+    EXPECT_EQ(host.saves, 0);
+
+    // Halted: Stop switches the commands; nothing finishes the halted run.
+    host.run.Stop();
+    EXPECT_EQ(host.commands, Stopped);
+    EXPECT_EQ(host.panels[6], "终止搜索...");
+    EXPECT_EQ(host.saves, 0);
+
+    // A new start runs as from idle.
+    host.failRead = false;
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.panels[6], "搜索已经结束!");
+}
+
+TEST_F(Run, AFailedSaveStopsTheFinish)
+{
+    host.setKeywords({"k0"});
+    host.entries.push_back("0");
+    host.run.Start();
+    host.failSave = true;
+    host.advance(10000);
+    EXPECT_EQ(host.errors, std::vector<std::string> {"File access denied"});
+    EXPECT_FALSE(host.armed);
+    EXPECT_EQ(host.panels[6], "正在搜索...");
+    EXPECT_EQ(host.commands, Waiting);
+}
+
+TEST_F(Run, BlankKeywordAndAnEmptyPageEndTheKeywordAfterOnePage)
+{
+    host.setKeywords({"  \t ", "k"});
+    host.interval = 2;
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000 + 2000);
+    EXPECT_EQ(host.urls, (std::vector<std::string> {url("", 0), url("k", 0)}));
+    EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(Run, StopBeforeAnyRunOnlySwitchesTheCommands)
+{
+    host.run.Stop();
+    EXPECT_TRUE(host.state.StopRequested);
+    EXPECT_EQ(host.commands, Stopped);
+    EXPECT_EQ(host.panels[6], "终止搜索...");
+    EXPECT_FALSE(host.armed);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/tform1.h"
+#include "search/webview.h"
+
+#include <QStringList>
+
+#include <filesystem>
+
+namespace kestrune::test {
+
+// A page view without a web engine: records where it was sent and shows a text set by the test.
+class FakeWebView : public WebView {
+    Q_OBJECT
+public:
+    using WebView::WebView;
+
+    void navigate(const QString& url) override { urls.append(url); }
+    QString bodyText() override { return text; }
+
+    QStringList urls;
+    QString text;
+};
+
+// Main window options for tests: the progress file in `folder`, and a FakeWebView.
+inline TForm1::Options fakeViewOptions(const std::filesystem::path& folder)
+{
+    TForm1::Options options;
+    options.progressFile = folder / "kestrune.ini";
+    options.createWebView = [](QWidget* parent) { return new FakeWebView(parent); };
+    return options;
+}
+
+inline FakeWebView* fakeView(const TForm1& form)
+{
+    return static_cast<FakeWebView*>(form.WebBrowser1);
+}
+
+} // namespace kestrune::test
