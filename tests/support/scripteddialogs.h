@@ -3,7 +3,14 @@
 #include "app/dialogs.h"
 
 #include <deque>
+#include <ostream>
 #include <vector>
+
+// Test failures show Qt's text as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kestrune::test {
 

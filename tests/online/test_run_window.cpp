@@ -1,0 +1,147 @@
+// Runs through the main window with a page view that needs no web engine.
+#include "app/codepage.h"
+#include "app/tform1.h"
+#include "app/tspinedit.h"
+#include "fakewebview.h"
+#include "scripteddialogs.h"
+#include "search/localaddress.h"
+#include "search/resultlistmodel.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+class RunWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetLocalAddress(), "127.0.0.1") << "run these tests in a UTS namespace of their own";
+        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        view = fakeView(*form);
+        form->show();
+    }
+    void import(const std::string& bytes, const char* name = "keywords.txt")
+    {
+        writeFile(dir / name, bytes);
+        dialogs.answerFile(QString::fromStdString((dir / name).string()));
+        form->SpeedButton4->click();
+    }
+    void start(const char* entry)
+    {
+        dialogs.answerText(QString::fromLatin1(entry));
+        form->SpeedButton2->click();
+    }
+    std::tuple<bool, bool, bool> commands() const
+    {
+        return {form->SpeedButton2->isEnabled(), form->SpeedButton3->isEnabled(), form->SpeedButton4->isEnabled()};
+    }
+    static QString page(const char* numbers, bool links)
+    {
+        QString text = QStringLiteral("百度一下\r\n联系电话：") + QString::fromLatin1(numbers) + QStringLiteral("\r\n");
+        if (links)
+            text += QStringLiteral("1 [2] [3] [下一页]\r\n");
+        return text;
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    FakeWebView* view = nullptr;
+};
+
+TEST_F(RunWindow, RunThroughTheWindow)
+{
+    import("k0\r\nk1\r\n");
+    form->SpinEdit1->setValue(2);
+    QSignalSpy button1(form->Button1, &QPushButton::clicked);
+    QSignalSpy bitBtn1(form->BitBtn1, &QPushButton::clicked);
+
+    start("0");
+    EXPECT_EQ(dialogs.seen().back().caption, QStringLiteral("搜索参数设置"));
+    EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("请输入关键字搜索断点位置        "));
+    EXPECT_EQ(dialogs.seen().back().value, QStringLiteral("0"));
+    EXPECT_EQ(button1.count(), 1) << "the first page is requested through the hidden button";
+    EXPECT_EQ(commands(), std::make_tuple(false, true, false));
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 10000);
+    ASSERT_EQ(view->urls.size(), 1);
+    EXPECT_TRUE(view->urls[0].endsWith(QStringLiteral("/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=k0&pn=0&cl=3")));
+    EXPECT_EQ(form->panelText(3), QStringLiteral("1"));
+    EXPECT_EQ(form->panelText(5), QStringLiteral("0"));
+    EXPECT_EQ(form->panelText(6), QStringLiteral("启动搜索请稍候..."));
+
+    // Let the window's own timer end the wait.
+    view->text = page("13800000001", true);
+    form->Timer1->setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->urls.size() == 2; }, 5000));
+    ASSERT_EQ(view->urls.size(), 2);
+    EXPECT_TRUE(view->urls[1].endsWith(QStringLiteral("word=k0&pn=10&cl=3")));
+    EXPECT_EQ(form->Timer1->interval(), 2000);
+    EXPECT_EQ(form->Memo1->toPlainText(), QString(view->text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(form->results().rowCount(), 1);
+    EXPECT_EQ(form->panelText(5), QStringLiteral("1"));
+    EXPECT_EQ(form->panelText(6), QStringLiteral("正在搜索..."));
+
+    view->text = page("15900000002", false);
+    form->Timer1Timer(); // k0 has no more pages: k1
+    EXPECT_TRUE(view->urls.back().endsWith(QStringLiteral("word=k1&pn=0&cl=3")));
+    EXPECT_EQ(form->panelText(3), QStringLiteral("2"));
+    form->Timer1Timer(); // k1 is the last keyword
+    EXPECT_EQ(bitBtn1.count(), 1) << "the run ends through the hidden button";
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->panelText(6), QStringLiteral("搜索已经结束!"));
+    EXPECT_EQ(form->panelText(5), QStringLiteral("3")) << "the switch is off: the repeat counts";
+    EXPECT_EQ(commands(), std::make_tuple(true, false, true));
+    EXPECT_EQ(readFile(dir / "kestrune.ini"), (dir / "keywords.txt").string() + "\r\n1\r\nqcno\r\n2\r\n");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(RunWindow, ImportWhileStoppingThenTheLastTick)
+{
+    import("k0\r\nk1\r\n");
+    start("0");
+    form->SpeedButton3->click();
+    EXPECT_EQ(form->panelText(6), QStringLiteral("终止搜索..."));
+    EXPECT_EQ(commands(), std::make_tuple(true, false, true));
+    EXPECT_TRUE(form->Timer1->isActive());
+
+    import("n0\r\nn1\r\nn2\r\n", "new.txt");
+    EXPECT_EQ(form->run().KeywordList.size(), 3u);
+    view->text = page("13800000001", true);
+    form->Timer1Timer();
+    EXPECT_EQ(form->results().rowCount(), 1) << "the last page is scanned into the emptied list";
+    EXPECT_EQ(form->panelText(6), QStringLiteral("搜索已经结束!"));
+    EXPECT_EQ(readFile(dir / "kestrune.ini"), (dir / "new.txt").string() + "\r\n0\r\nqcno\r\n8\r\n");
+}
+
+TEST_F(RunWindow, AFailedSaveAtTheFinishReachesTheErrorBox)
+{
+    import("k0\r\n");
+    start("0");
+    // The progress file cannot be replaced: its folder refuses writes.
+    WriteProtected guard(dir.path());
+    view->text = page("13800000001", false);
+    dialogs.answerOk();
+    form->Timer1->setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.seen().empty() && dialogs.seen().back().kind == DialogKind::Error; }, 5000));
+    ASSERT_EQ(dialogs.seen().back().kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("File access denied."));
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->panelText(6), QStringLiteral("正在搜索..."));
+    EXPECT_EQ(commands(), std::make_tuple(false, true, false));
+}
+
+} // namespace
