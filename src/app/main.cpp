@@ -1,8 +1,13 @@
 // Kestrune: start-up, the event loop and the tear-down.
+#include "app/dialogs.h"
 #include "app/guard.h"
 #include "app/tform1.h"
 
 #include <QApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +24,14 @@ public:
     }
 };
 
+// The web engine's sandbox refuses to run as root, and the engine then ends the program without
+// a word. Say so instead; whoever must run as root can turn the sandbox off for themselves.
+bool sandboxRefusesThisUser()
+{
+    return ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+        && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -31,6 +44,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrune.Kestrune"));
     // The window may be hidden while the program runs on; the program ends when its close is consented.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    if (sandboxRefusesThisUser()) {
+        const QString text = QStringLiteral("Kestrune 的网页视图不能以 root 用户运行，请以普通用户身份启动本程序。");
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        kestrune::Dialogs::error(text);
+        return 1;
+    }
 
     kestrune::TForm1 form1;
     QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

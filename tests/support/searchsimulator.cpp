@@ -8,10 +8,10 @@
 
 namespace kestrune::test {
 
-SearchSimulator::SearchSimulator(QObject* parent)
+SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
     : QObject(parent)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the search simulator cannot listen");
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -65,7 +65,8 @@ void SearchSimulator::serve(QTcpSocket* socket)
 
 QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn) const
 {
-    const Keyword keyword = m_keywords.value(word);
+    const Keyword keyword = m_keywords.value(
+        word, Keyword {m_defaultPages, 13000000000 + qint64(qHash(word) % 1000000) * 1000});
     const int page = pn / 10;
     std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
                        "<title>百度搜索</title></head><body><p>百度一下，找到相关结果约100个</p>";

@@ -13,14 +13,16 @@ namespace kestrune::test {
 class SearchSimulator : public QObject {
     Q_OBJECT
 public:
-    explicit SearchSimulator(QObject* parent = nullptr);
+    explicit SearchSimulator(quint16 port = 0, QObject* parent = nullptr);
 
     // "127.0.0.1:port", for KESTRUNE_SEARCH_HOST.
     QByteArray hostAndPort() const;
 
     // The pages of a keyword, by its "word" as it arrives (percent-encoded). Page p (pn = 10 p)
-    // holds the numbers first + 2 p and first + 2 p + 1. Unknown words get one page.
+    // holds the numbers first + 2 p and first + 2 p + 1. Other words get `defaultPages` pages
+    // with numbers of their own.
     void addKeyword(const QByteArray& word, int pages, qint64 first);
+    void setDefaultPages(int pages) { m_defaultPages = pages; }
     static QByteArray sharedNumber() { return "13900000000"; }
 
     const QList<QByteArray>& requests() const { return m_requests; }
@@ -36,6 +38,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Keyword> m_keywords;
     QList<QByteArray> m_requests;
+    int m_defaultPages = 1;
 };
 
 } // namespace kestrune::test
