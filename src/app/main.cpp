@@ -1,6 +1,8 @@
 // Kestrune: start-up, the event loop and the tear-down.
 #include "app/guard.h"
 #include "app/tform1.h"
+#include "shell/pictures.h"
+#include "shell/tform2.h"
 
 #include <QApplication>
 
@@ -31,8 +33,12 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrune.Kestrune"));
     // The window may be hidden while the program runs on; the program ends when its close is consented.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kestrune::programIcon());
 
     kestrune::TForm1 form1;
+    // The about box comes after the main window and, declared later, goes before it.
+    kestrune::TForm2 form2;
+    form1.setAboutBox(&form2);
     QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form1.show();
     return app.exec();

@@ -148,6 +148,8 @@ TForm1::TForm1(Options options)
     buildStatusBar();
     buildHiddenControls();
     buildTrayMenu();
+    setPictures();
+    buildTrayIcon();
     buildDialogs();
     bindCommands();
 
@@ -350,6 +352,13 @@ void TForm1::bindCommands()
     bind(SpeedButton8, &TForm1::SpeedButton8Click);
     bind(SpeedButton10, &TForm1::SpeedButton10Click);
     bindItem(N23, &TForm1::N23Click);
+    bindItem(N17, &TForm1::N17Click);
+    bindItem(N18, &TForm1::N18Click);
+    bindItem(N19, &TForm1::N14Click);
+    bindItem(N20, &TForm1::N20Click);
+    bindItem(N21, &TForm1::N15Click);
+    bind(SpeedButton6, &TForm1::N20Click);
+    bind(SpeedButton9, &TForm1::N15Click);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitDataRequest);
@@ -374,6 +383,7 @@ void TForm1::FormCreate()
     tips.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
     tips.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tips);
+    bindMinimizeToTray();
     LoadProgress();
 }
 
