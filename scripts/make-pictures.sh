@@ -57,4 +57,13 @@ jpeg=(-strip -interlace none -quality 92 -sampling-factor 2x2)
   -font "$chinese" -pointsize 10 -fill '#103A72' -gravity center -annotate +0+0 'Ostvel 工作室出品 · www.example.com' \
   "${jpeg[@]}" about/banner.jpg
 
+# Seeds for the JPEG fuzz target: the two pictures, and the logo as a progressive and as a
+# greyscale JPEG.
+seeds=../../fuzz/corpus/jpeg
+mkdir -p "$seeds"
+cp about/logo.jpg "$seeds/baseline-logo.jpg"
+cp about/banner.jpg "$seeds/baseline-banner.jpg"
+"$im" about/logo.jpg -strip -interlace JPEG -quality 80 "$seeds/progressive.jpg"
+"$im" about/logo.jpg -strip -colorspace Gray -quality 80 "$seeds/grey.jpg"
+
 echo "Pictures written to $(pwd)"
