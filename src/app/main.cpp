@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
 
     kestrune::TForm1 form1;
     // The about box comes after the main window and, declared later, goes before it.
-    kestrune::TForm2 form2;
+    kestrune::TForm2 form2({}, &form1);
     form1.setAboutBox(&form2);
     QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form1.show();

@@ -86,38 +86,42 @@ namespace {
 
 } // namespace
 
-TForm2::TForm2(Options options)
+TForm2::TForm2(Options options, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("关于本软件"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    if (parent)
+        setWindowModality(Qt::WindowModal);
     setWindowIcon(programIcon());
     setFont(dialogFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     resize(272, 190);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    AboutPanel = new QFrame(this);
+    AboutPanel->setObjectName(QStringLiteral("AboutPanel"));
     // Lowered outside, raised inside: an etched two-pixel frame.
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel1->setLineWidth(1);
+    AboutPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    AboutPanel->setLineWidth(1);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(Panel1);
+    fill->addWidget(AboutPanel);
 
-    ProgramIcon = pictureLabel(Panel1, QStringLiteral("ProgramIcon"), { 20, 8 });
-    ProductName
-        = blueLabel(Panel1, QStringLiteral("ProductName"), QStringLiteral("Kestrune"), songFont(12, true), { 112, 16 });
-    Version = blueLabel(Panel1, QStringLiteral("Version"), QStringLiteral("Ver 2.6"),
+    ProgramIcon = pictureLabel(AboutPanel, QStringLiteral("ProgramIcon"), { 20, 8 });
+    ProductName = blueLabel(
+        AboutPanel, QStringLiteral("ProductName"), QStringLiteral("Kestrune"), songFont(12, true), { 112, 16 });
+    Version = blueLabel(AboutPanel, QStringLiteral("Version"), QStringLiteral("Ver 2.6"),
         fontOf({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 13),
         { 216, 14 });
-    Image1 = pictureLabel(Panel1, QStringLiteral("Image1"), { 20, 64 });
+    Image1 = pictureLabel(AboutPanel, QStringLiteral("Image1"), { 20, 64 });
 
-    cwHyperLink1 = link(Panel1, QStringLiteral("cwHyperLink1"), WebSiteCaption, WebSiteAddress, { 16, 88 });
-    cwHyperLink3 = link(Panel1, QStringLiteral("cwHyperLink3"), HomePageAddress, MoreProgramsAddress, { 16, 108 });
-    cwHyperLink2 = link(Panel1, QStringLiteral("cwHyperLink2"), MessengerCaption, MessengerMailAddress, { 16, 130 });
+    cwHyperLink1 = link(AboutPanel, QStringLiteral("cwHyperLink1"), WebSiteCaption, WebSiteAddress, { 16, 88 });
+    cwHyperLink3 = link(AboutPanel, QStringLiteral("cwHyperLink3"), HomePageAddress, MoreProgramsAddress, { 16, 108 });
+    cwHyperLink2
+        = link(AboutPanel, QStringLiteral("cwHyperLink2"), MessengerCaption, MessengerMailAddress, { 16, 130 });
 
     OKButton = new QPushButton(QStringLiteral("确 定"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

@@ -10,7 +10,8 @@ namespace kestrune {
 
 class TcwHyperLink;
 
-// The about box. Created once at start-up, hidden, and shown modally on request.
+// The about box. Created once at start-up, hidden, and shown modally on request. Given the main
+// window as parent, it blocks that window only: the tray icon and its menu stay usable.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
@@ -20,9 +21,9 @@ public:
         QString bannerPicture;
     };
 
-    explicit TForm2(Options options = {});
+    explicit TForm2(Options options = {}, QWidget* parent = nullptr);
 
-    QFrame* Panel1 = nullptr;
+    QFrame* AboutPanel = nullptr;
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -241,7 +242,7 @@ TEST_F(Shell, AboutBoxControls)
     EXPECT_EQ(about.ProgramIcon->pixmap().size(), QSize(66, 46));
     EXPECT_EQ(about.Image1->geometry(), QRect(20, 64, 188, 18));
     EXPECT_EQ(about.Image1->pixmap().size(), QSize(188, 18));
-    EXPECT_EQ(about.ProgramIcon->parentWidget(), about.Panel1);
+    EXPECT_EQ(about.ProgramIcon->parentWidget(), about.AboutPanel);
 
     const QColor blue(0, 0, 255);
     EXPECT_EQ(about.ProductName->text(), QStringLiteral("Kestrune"));
@@ -268,7 +269,7 @@ TEST_F(Shell, AboutBoxControls)
         EXPECT_EQ(l.link->caption(), text(l.caption));
         EXPECT_EQ(l.link->url(), text(l.url));
         EXPECT_EQ(l.link->pos(), l.at);
-        EXPECT_EQ(l.link->parentWidget(), about.Panel1);
+        EXPECT_EQ(l.link->parentWidget(), about.AboutPanel);
         EXPECT_TRUE(l.link->font().bold() && l.link->font().underline());
         const QFontMetrics metrics(l.link->font());
         EXPECT_EQ(l.link->size(), QSize(metrics.horizontalAdvance(l.link->caption()) + 6, metrics.height() + 2));
@@ -284,38 +285,54 @@ TEST_F(Shell, AboutBoxControls)
     EXPECT_EQ(about.OKButton->font().pixelSize(), 12);
 }
 
-TEST_F(Shell, AboutBoxIsModalAndASecondRequestBringsItForward)
+TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
 {
     create();
-    form->N18->trigger(); // opened from the tray while the window is hidden
+    TForm2 box({}, form.get());
+    form->setAboutBox(&box);
+    // The tray icon has a window of its own; this one stands in for it.
+    QPushButton trayWindow(QStringLiteral("tray"));
+    trayWindow.show();
+    QSignalSpy trayClicks(&trayWindow, &QPushButton::clicked);
     Warnings warnings;
     Warnings::seen().clear();
 
-    int checks = 0;
+    int rounds = 0;
     const auto whileOpen = [&](auto close) {
-        QTimer::singleShot(0, &about, [&, close] {
-            EXPECT_TRUE(about.isVisible());
-            EXPECT_TRUE(about.isModal());
-            EXPECT_TRUE(form->isHidden());
+        QTimer::singleShot(0, &box, [&, close] {
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_TRUE(box.isModal());
+            QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {}, trayWindow.rect().center());
+            EXPECT_EQ(trayClicks.count(), rounds + 1);
+            if (form->isVisible()) {
+                const QPoint home = form->SpeedButton6->mapTo(form.get(), form->SpeedButton6->rect().center());
+                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, home);
+                EXPECT_TRUE(opened.take().isEmpty()) << "the main window took a click";
+            }
             form->N21->trigger(); // returns at once: the box is already open
-            EXPECT_TRUE(about.isVisible());
+            EXPECT_TRUE(box.isVisible());
             close();
-            ++checks;
+            ++rounds;
         });
     };
-    whileOpen([&] { QTest::keyClick(&about, Qt::Key_Return); });
-    form->N21->trigger();
-    whileOpen([&] { about.OKButton->click(); });
+    form->show();
+    whileOpen([&] { QTest::keyClick(&box, Qt::Key_Return); });
     form->SpeedButton9->click();
-    whileOpen([&] { about.close(); }); // the close box
+    EXPECT_TRUE(box.isHidden());
+
+    form->N18->trigger(); // from the tray while the window is hidden; it stays hidden
+    whileOpen([&] { box.OKButton->click(); });
+    form->N21->trigger();
+    EXPECT_TRUE(form->isHidden());
+    whileOpen([&] { box.close(); }); // the close box
     form->N21->trigger();
 
-    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(rounds, 3);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(box.isHidden());
     // The box was never asked to run modally over itself.
     EXPECT_TRUE(Warnings::seen().filter(QStringLiteral("QDialog::exec")).isEmpty())
         << Warnings::seen().join(u'\n').toStdString();
-    EXPECT_TRUE(about.isHidden());
-    EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
