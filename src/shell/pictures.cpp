@@ -13,7 +13,7 @@ namespace kestrune {
 QIcon programIcon()
 {
     QIcon icon;
-    for (int size : { 16, 32, 48, 64, 128, 256 })
+    for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/pictures/icon/kestrune-%1.png").arg(size), QSize(size, size));
     return icon;
 }

@@ -17,33 +17,36 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 namespace kestrune {
 namespace {
 
-    // Runs a handler after the window has been minimised, once the minimise itself is over.
-    class MinimizeWatcher : public QObject {
-    public:
-        MinimizeWatcher(QWidget* window, std::function<void()> handler)
-            : QObject(window)
-            , m_handler(std::move(handler))
-        {
-            window->installEventFilter(this);
-        }
+// Runs a handler after the window has been minimised, once the minimise itself is over.
+class MinimizeWatcher : public QObject {
+public:
+    MinimizeWatcher(QWidget* window, std::function<void()> handler)
+        : QObject(window)
+        , m_handler(std::move(handler))
+    {
+        window->installEventFilter(this);
+    }
 
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::WindowStateChange) {
-                auto* window = static_cast<QWidget*>(watched);
-                if (window->isMinimized())
-                    QTimer::singleShot(0, this, [this] { m_handler(); });
-            }
-            return false;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isMinimized())
+                QTimer::singleShot(0, this, [this] { m_handler(); });
         }
+        return false;
+    }
 
-    private:
-        std::function<void()> m_handler;
-    };
+private:
+    std::function<void()> m_handler;
+};
 
 } // namespace
 
@@ -51,15 +54,15 @@ void TForm1::setPictures()
 {
     setWindowIcon(programIcon());
     const std::pair<QToolButton*, const char*> pictures[] = {
-        { SpeedButton4, "import" },
-        { SpeedButton2, "search" },
-        { SpeedButton3, "stop" },
-        { SpeedButton5, "save" },
-        { SpeedButton8, "progress" },
-        { SpeedButton1, "merge" },
-        { SpeedButton6, "home" },
-        { SpeedButton9, "about" },
-        { SpeedButton10, "exit" },
+        {SpeedButton4, "import"},
+        {SpeedButton2, "search"},
+        {SpeedButton3, "stop"},
+        {SpeedButton5, "save"},
+        {SpeedButton8, "progress"},
+        {SpeedButton1, "merge"},
+        {SpeedButton6, "home"},
+        {SpeedButton9, "about"},
+        {SpeedButton10, "exit"},
     };
     for (const auto& [button, name] : pictures)
         button->setIcon(toolButtonIcon(QString::fromLatin1(name)));

@@ -5,7 +5,7 @@
 namespace kestrune {
 namespace {
 
-    std::optional<bool> g_available;
+std::optional<bool> g_available;
 
 } // namespace
 

@@ -50,12 +50,12 @@ TEST(JpegDecode, BaselinePictureIntoRgbRows)
 TEST(JpegDecode, DamagedDataIsRefusedWithLibjpegsReason)
 {
     const std::pair<std::string, const char*> table[] = {
-        { "", "Empty input file" },
-        { "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "Not a JPEG file: starts with 0x89 0x50" },
-        { kLogo.substr(0, 2), "Premature end of JPEG file" },
-        { kLogo.substr(0, kLogo.size() / 2), "Premature end of JPEG file" },
-        { kLogo.substr(0, kLogo.size() - 2), "Premature end of JPEG file" },
-        { withSize(kLogo, 0, 46), "Empty JPEG image (DNL not supported)" },
+        {"", "Empty input file"},
+        {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "Not a JPEG file: starts with 0x89 0x50"},
+        {kLogo.substr(0, 2), "Premature end of JPEG file"},
+        {kLogo.substr(0, kLogo.size() / 2), "Premature end of JPEG file"},
+        {kLogo.substr(0, kLogo.size() - 2), "Premature end of JPEG file"},
+        {withSize(kLogo, 0, 46), "Empty JPEG image (DNL not supported)"},
     };
     for (const auto& [bytes, reason] : table)
         EXPECT_EQ(decodeFailure(bytes), std::string("Damaged JPEG picture: ") + reason) << bytes.size();

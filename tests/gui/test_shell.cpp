@@ -40,12 +40,12 @@ class OpenedUrls : public QObject {
 public:
     OpenedUrls()
     {
-        for (const char* scheme : { "http", "https", "mailto" })
+        for (const char* scheme : {"http", "https", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
     }
     ~OpenedUrls() override
     {
-        for (const char* scheme : { "http", "https", "mailto" })
+        for (const char* scheme : {"http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     QStringList take() { return std::exchange(m_urls, {}); }
@@ -64,11 +64,11 @@ protected:
 
     void create()
     {
-        form = std::make_unique<TForm1>(TForm1::Options { dir / "kestrune.ini" });
+        form = std::make_unique<TForm1>(TForm1::Options {dir / "kestrune.ini"});
         form->setAboutBox(&about);
     }
     // The menu's two visibility items: {N17 enabled, N18 enabled}.
-    std::pair<bool, bool> menuStates() const { return { form->N17->isEnabled(), form->N18->isEnabled() }; }
+    std::pair<bool, bool> menuStates() const { return {form->N17->isEnabled(), form->N18->isEnabled()}; }
     void clickTrayIcon(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Trigger)
     {
         emit form->antTaskbarIcon1->activated(reason);
@@ -101,8 +101,8 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-const std::pair<bool, bool> kShown { false, true };
-const std::pair<bool, bool> kHidden { true, false };
+const std::pair<bool, bool> kShown {false, true};
+const std::pair<bool, bool> kHidden {true, false};
 
 TEST_F(Shell, TrayIconCarriesTheProgramIconTitleAndMenu)
 {
@@ -114,7 +114,7 @@ TEST_F(Shell, TrayIconCarriesTheProgramIconTitleAndMenu)
     EXPECT_EQ(tray->toolTip(), text(ApplicationTitle));
     EXPECT_LE(utf8ToCp936(ApplicationTitle).size(), 63u);
     EXPECT_EQ(tray->contextMenu(), form->PopupMenu1);
-    for (int size : { 16, 32 })
+    for (int size : {16, 32})
         EXPECT_EQ(tray->icon().pixmap(size).size(), QSize(size, size));
     EXPECT_FALSE(form->windowIcon().isNull());
     EXPECT_EQ(menuStates(), kShown);
@@ -200,8 +200,8 @@ TEST_F(Shell, WithoutATrayTheWindowIsNeverHidden)
 TEST_F(Shell, ToolBarPicturesHaveAGreyedDisabledLook)
 {
     create();
-    for (QToolButton* button : { form->SpeedButton4, form->SpeedButton2, form->SpeedButton3, form->SpeedButton5,
-             form->SpeedButton8, form->SpeedButton1, form->SpeedButton6, form->SpeedButton9, form->SpeedButton10 }) {
+    for (QToolButton* button : {form->SpeedButton4, form->SpeedButton2, form->SpeedButton3, form->SpeedButton5,
+             form->SpeedButton8, form->SpeedButton1, form->SpeedButton6, form->SpeedButton9, form->SpeedButton10}) {
         const QIcon icon = button->icon();
         const QImage normal = icon.pixmap(16, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage disabled = icon.pixmap(16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -262,9 +262,9 @@ TEST_F(Shell, AboutBoxControls)
         std::string_view url;
         QPoint at;
     };
-    for (const Link& l : { Link { about.cwHyperLink1, "cwHyperLink1", WebSiteCaption, WebSiteAddress, { 16, 88 } },
-             Link { about.cwHyperLink3, "cwHyperLink3", HomePageAddress, MoreProgramsAddress, { 16, 108 } },
-             Link { about.cwHyperLink2, "cwHyperLink2", MessengerCaption, MessengerMailAddress, { 16, 130 } } }) {
+    for (const Link& l : {Link {about.cwHyperLink1, "cwHyperLink1", WebSiteCaption, WebSiteAddress, {16, 88}},
+             Link {about.cwHyperLink3, "cwHyperLink3", HomePageAddress, MoreProgramsAddress, {16, 108}},
+             Link {about.cwHyperLink2, "cwHyperLink2", MessengerCaption, MessengerMailAddress, {16, 130}}}) {
         EXPECT_EQ(l.link->objectName(), QString::fromLatin1(l.name));
         EXPECT_EQ(l.link->caption(), text(l.caption));
         EXPECT_EQ(l.link->url(), text(l.url));
@@ -361,7 +361,7 @@ TEST_F(Shell, LinkColoursThroughHoverPressAndLeave)
     QTest::mousePress(link, Qt::RightButton, {}, inside.toPoint());
     EXPECT_TRUE(opened.take().isEmpty());
     QTest::mousePress(link, Qt::LeftButton, {}, inside.toPoint());
-    EXPECT_EQ(opened.take(), QStringList { text(WebSiteAddress) }); // on the press, before any release
+    EXPECT_EQ(opened.take(), QStringList {text(WebSiteAddress)}); // on the press, before any release
     QTest::mouseRelease(link, Qt::LeftButton, {}, inside.toPoint());
     EXPECT_TRUE(opened.take().isEmpty());
     EXPECT_EQ(link->textColor(), TcwHyperLink::hoverColor());
@@ -383,17 +383,17 @@ TEST_F(Shell, CommandsAndLinksOpenTheirAddresses)
     form->N19->trigger();
     form->N20->trigger();
     form->SpeedButton6->click();
-    for (TcwHyperLink* link : { about.cwHyperLink1, about.cwHyperLink3, about.cwHyperLink2 })
+    for (TcwHyperLink* link : {about.cwHyperLink1, about.cwHyperLink3, about.cwHyperLink2})
         QTest::mousePress(link, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(opened.take(),
-        (QStringList { text(ContactMailAddress), text(HomePageAddress), text(HomePageAddress), text(WebSiteAddress),
-            text(MoreProgramsAddress), text(MessengerMailAddress) }));
+        (QStringList {text(ContactMailAddress), text(HomePageAddress), text(HomePageAddress), text(WebSiteAddress),
+            text(MoreProgramsAddress), text(MessengerMailAddress)}));
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
 TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
 {
-    for (const char* picture : { "about/logo.jpg", "about/banner.jpg" }) {
+    for (const char* picture : {"about/logo.jpg", "about/banner.jpg"}) {
         const QImage image = readJpegPicture(QStringLiteral(":/pictures/") + QString::fromLatin1(picture));
         EXPECT_FALSE(image.isNull()) << picture;
     }
@@ -405,7 +405,7 @@ TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
 
     dialogs.answerOk();
     dialogs.answerOk();
-    TForm2 box({ QString::fromStdString(damaged.string()), QString::fromStdString(missing.string()) });
+    TForm2 box({QString::fromStdString(damaged.string()), QString::fromStdString(missing.string())});
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen()[0].caption, text(ApplicationTitle));
