@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # runtime: Chinese text, and a virtual display for screenshots
   fonts-wqy-microhei xvfb xauth x11-apps imagemagick
+  # screenshots: a window manager, a notification area, and a way to click
+  openbox trayer xdotool
   # tests
   desktop-file-utils util-linux python3
 )

@@ -15,6 +15,14 @@ inline constexpr std::string_view TelephoneNumber = "000-00000000";
 // The text of status panel 6 at start.
 inline constexpr std::string_view ContactLine = "联系我们: kestrune@example.com";
 
+// The about box's links: what each one shows and the address it opens.
+inline constexpr std::string_view WebSiteCaption = "http://www.example.com";
+inline constexpr std::string_view WebSiteAddress = "https://www.example.com/";
+// The second link shows HomePageAddress but leads to the maker's other pages.
+inline constexpr std::string_view MoreProgramsAddress = "https://www.example.com/ostvel/programs/";
+inline constexpr std::string_view MessengerCaption = "QQ: 000000000  QQ: 000000001";
+inline constexpr std::string_view MessengerMailAddress = "mailto:support@example.com";
+
 // The web search host that the result pages come from.
 inline constexpr std::string_view DefaultSearchHost = "www.baidu.com";
 

@@ -2,6 +2,8 @@
 #include "app/dialogs.h"
 #include "app/guard.h"
 #include "app/tform1.h"
+#include "shell/pictures.h"
+#include "shell/tform2.h"
 
 #include <QApplication>
 
@@ -44,6 +46,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrune.Kestrune"));
     // The window may be hidden while the program runs on; the program ends when its close is consented.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kestrune::programIcon());
 
     if (sandboxRefusesThisUser()) {
         const QString text = QStringLiteral("Kestrune 的网页视图不能以 root 用户运行，请以普通用户身份启动本程序。");
@@ -53,6 +56,9 @@ int main(int argc, char* argv[])
     }
 
     kestrune::TForm1 form1;
+    // The about box comes after the main window and, declared later, goes before it.
+    kestrune::TForm2 form2({}, &form1);
+    form1.setAboutBox(&form2);
     QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form1.show();
     return app.exec();

@@ -144,6 +144,8 @@ TForm1::TForm1(Options options)
     buildStatusBar();
     buildHiddenControls();
     buildTrayMenu();
+    setPictures();
+    buildTrayIcon();
     buildDialogs();
     bindCommands();
 
@@ -352,6 +354,13 @@ void TForm1::bindCommands()
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     bindStep(Button1, &TForm1::Button1Click);
     bindStep(BitBtn1, &TForm1::BitBtn1Click);
+    bindItem(N17, &TForm1::N17Click);
+    bindItem(N18, &TForm1::N18Click);
+    bindItem(N19, &TForm1::N14Click);
+    bindItem(N20, &TForm1::N20Click);
+    bindItem(N21, &TForm1::N15Click);
+    bind(SpeedButton6, &TForm1::N20Click);
+    bind(SpeedButton9, &TForm1::N15Click);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitDataRequest);
@@ -395,6 +404,7 @@ void TForm1::FormCreate()
     tips.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
     tips.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tips);
+    bindMinimizeToTray();
     LoadProgress();
 }
 

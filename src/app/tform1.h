@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSessionManager;
 class QStatusBar;
+class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 
@@ -29,6 +30,7 @@ class ResultListModel;
 class ResultListView;
 class RunBinding;
 class SearchRun;
+class TForm2;
 class TSpinEdit;
 class WebView;
 
@@ -95,6 +97,11 @@ public:
     QAction* N22 = nullptr;
     QAction* N23 = nullptr;
 
+    // The notification-area icon; shown only where the desktop has a notification area.
+    QSystemTrayIcon* antTaskbarIcon1 = nullptr;
+    // The about box, created by the start-up after this window and destroyed before it.
+    void setAboutBox(TForm2* form2) { m_form2 = form2; }
+
     FileDialogSpec OpenDialog1;
     FileDialogSpec OpenDialog8;
     FileDialogSpec SaveDialog8;
@@ -108,6 +115,11 @@ public:
     void SpeedButton8Click();
     void SpeedButton10Click();
     void N23Click();
+    void N14Click();
+    void N15Click();
+    void N17Click();
+    void N18Click();
+    void N20Click();
 
     // The search run
     void SpeedButton4Click();
@@ -140,6 +152,11 @@ private:
     void buildTrayMenu();
     void buildDialogs();
     void bindCommands();
+    void setPictures();
+    void buildTrayIcon();
+    void bindMinimizeToTray();
+    // True while the tray icon is there to bring a hidden window back.
+    bool trayUsable() const;
     void commitDataRequest(QSessionManager& manager);
     // Asks the exit question once; true when the program may end.
     bool consentToClose();
@@ -159,6 +176,7 @@ private:
     QLabel* m_panels[7] = {};
     bool m_shownOnce = false;
     bool m_exitConsented = false;
+    TForm2* m_form2 = nullptr;
 };
 
 } // namespace kestrune

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+namespace kestrune {
+
+// The program icon in all its sizes: main window, about box, tray and desktop entry.
+QIcon programIcon();
+
+// A tool-bar button's picture ("import", "search", ...): 16 x 16, with its greyed look for the
+// disabled button.
+QIcon toolButtonIcon(const QString& name);
+
+// The about box's JPEG pictures among the program's resources.
+inline constexpr auto LogoPicture = u":/pictures/about/logo.jpg";
+inline constexpr auto BannerPicture = u":/pictures/about/banner.jpg";
+
+// Reads a JPEG file (a resource path or a file path) and decodes it with libjpeg. Throws Error
+// naming the file when it cannot be read or is damaged.
+QImage readJpegPicture(const QString& path);
+
+} // namespace kestrune

@@ -1,0 +1,94 @@
+#include "shell/tcwhyperlink.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace kestrune {
+
+TcwHyperLink::TcwHyperLink(QWidget* parent)
+    : QWidget(parent)
+{
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setUnderline(true);
+    setFont(bold);
+    setCursor(Qt::PointingHandCursor);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    fitToCaption();
+}
+
+void TcwHyperLink::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    fitToCaption();
+    update();
+}
+
+QColor TcwHyperLink::textColor() const
+{
+    if (m_hovered)
+        return hoverColor();
+    return m_pressedOnce ? pressedColor() : restColor();
+}
+
+void TcwHyperLink::fitToCaption()
+{
+    const QFontMetrics metrics(font());
+    setFixedSize(metrics.horizontalAdvance(m_caption) + 6, metrics.height() + 2);
+}
+
+void TcwHyperLink::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        // The label stays bold and underlined whatever font its parent hands down.
+        if (!font().bold() || !font().underline()) {
+            QFont bold = font();
+            bold.setBold(true);
+            bold.setUnderline(true);
+            setFont(bold);
+        }
+        fitToCaption();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TcwHyperLink::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(textColor());
+    const QFontMetrics metrics(font());
+    painter.drawText(3, 1 + metrics.ascent(), m_caption);
+}
+
+void TcwHyperLink::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void TcwHyperLink::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TcwHyperLink::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedOnce = true;
+    update();
+    // Whether a browser or mail program took the address is not the link's concern.
+    QDesktopServices::openUrl(QUrl(m_url));
+    event->accept();
+}
+
+} // namespace kestrune

@@ -1,0 +1,427 @@
+#include "app/codepage.h"
+#include "app/constants.h"
+#include "app/tform1.h"
+#include "fakewebview.h"
+#include "scripteddialogs.h"
+#include "shell/pictures.h"
+#include "shell/tcwhyperlink.h"
+#include "shell/tform2.h"
+#include "shell/tray.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// Stands in for the desktop's browser and mail program: records what the program asks to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QStringList take() { return std::exchange(m_urls, {}); }
+
+public slots:
+    void open(const QUrl& url) { m_urls.append(url.toString()); }
+
+private:
+    QStringList m_urls;
+};
+
+class Shell : public testing::Test {
+protected:
+    Shell() { setSystemTrayAvailable(true); }
+    ~Shell() override { setSystemTrayAvailable(std::nullopt); }
+
+    void create()
+    {
+        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form->setAboutBox(&about);
+    }
+    // The menu's two visibility items: {N17 enabled, N18 enabled}.
+    std::pair<bool, bool> menuStates() const { return {form->N17->isEnabled(), form->N18->isEnabled()}; }
+    void clickTrayIcon(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Trigger)
+    {
+        emit form->antTaskbarIcon1->activated(reason);
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    OpenedUrls opened;
+    TForm2 about;
+    std::unique_ptr<TForm1> form;
+};
+
+// Collects Qt's warnings while it lives.
+class Warnings {
+public:
+    Warnings() { s_previous = qInstallMessageHandler(&Warnings::collect); }
+    ~Warnings() { qInstallMessageHandler(s_previous); }
+    static QStringList& seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            seen().append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+const std::pair<bool, bool> kShown {false, true};
+const std::pair<bool, bool> kHidden {true, false};
+
+TEST_F(Shell, TrayIconCarriesTheProgramIconTitleAndMenu)
+{
+    create();
+    QSystemTrayIcon* tray = form->antTaskbarIcon1;
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->objectName(), QStringLiteral("antTaskbarIcon1"));
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->toolTip(), text(ApplicationTitle));
+    EXPECT_LE(utf8ToCp936(ApplicationTitle).size(), 63u);
+    EXPECT_EQ(tray->contextMenu(), form->PopupMenu1);
+    for (int size : {16, 32})
+        EXPECT_EQ(tray->icon().pixmap(size).size(), QSize(size, size));
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(menuStates(), kShown);
+}
+
+TEST_F(Shell, HideAndShowSwapTheMenuStatesAndLeaveTheRunAlone)
+{
+    create();
+    form->show();
+    form->Timer1->start();
+
+    form->N18->trigger();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(menuStates(), kHidden);
+    EXPECT_TRUE(form->antTaskbarIcon1->isVisible());
+    EXPECT_TRUE(form->Timer1->isActive());
+
+    // Only a left click (Trigger) shows; the menu's button and the middle one do not.
+    clickTrayIcon(QSystemTrayIcon::Context);
+    clickTrayIcon(QSystemTrayIcon::MiddleClick);
+    EXPECT_TRUE(form->isHidden());
+
+    clickTrayIcon();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(menuStates(), kShown);
+    clickTrayIcon(); // while shown: nothing changes
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(menuStates(), kShown);
+
+    form->N18->trigger();
+    form->N17->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(menuStates(), kShown);
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(Shell, MinimisingHidesToTheTrayAndShowingRestores)
+{
+    create();
+    form->show();
+    form->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(menuStates(), kHidden);
+
+    form->N17->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_EQ(menuStates(), kShown);
+
+    // A maximised window comes back maximised.
+    form->showMaximized();
+    form->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isHidden());
+    clickTrayIcon();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(Shell, WithoutATrayTheWindowIsNeverHidden)
+{
+    setSystemTrayAvailable(false);
+    create();
+    EXPECT_FALSE(form->antTaskbarIcon1->isVisible());
+    form->show();
+    form->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+
+    form->showNormal();
+    form->N18->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_EQ(menuStates(), kShown);
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(Shell, ToolBarPicturesHaveAGreyedDisabledLook)
+{
+    create();
+    for (QToolButton* button : {form->SpeedButton4, form->SpeedButton2, form->SpeedButton3, form->SpeedButton5,
+             form->SpeedButton8, form->SpeedButton1, form->SpeedButton6, form->SpeedButton9, form->SpeedButton10}) {
+        const QIcon icon = button->icon();
+        const QImage normal = icon.pixmap(16, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(normal.size(), QSize(16, 16)) << button->objectName().toStdString();
+        ASSERT_EQ(disabled.size(), QSize(16, 16));
+        bool colourful = false;
+        int greyPixels = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QColor n = normal.pixelColor(x, y);
+                colourful |= n.alpha() == 255 && n.hslSaturation() > 100;
+                const QColor d = disabled.pixelColor(x, y);
+                if (d.alpha() == 0)
+                    continue;
+                EXPECT_TRUE(d.red() == d.green() && d.green() == d.blue()) << button->objectName().toStdString();
+                ++greyPixels;
+            }
+        }
+        EXPECT_TRUE(colourful) << button->objectName().toStdString();
+        EXPECT_GT(greyPixels, 20) << button->objectName().toStdString();
+    }
+}
+
+TEST_F(Shell, AboutBoxControls)
+{
+    EXPECT_EQ(about.objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于本软件"));
+    const Qt::WindowFlags flags = about.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(about.size(), QSize(272, 190));
+    EXPECT_FALSE(about.windowIcon().isNull());
+    EXPECT_TRUE(about.isHidden());
+
+    // The pictures, decoded by libjpeg, give the controls their sizes.
+    EXPECT_EQ(about.ProgramIcon->geometry(), QRect(20, 8, 66, 46));
+    EXPECT_EQ(about.ProgramIcon->pixmap().size(), QSize(66, 46));
+    EXPECT_EQ(about.Image1->geometry(), QRect(20, 64, 188, 18));
+    EXPECT_EQ(about.Image1->pixmap().size(), QSize(188, 18));
+    EXPECT_EQ(about.ProgramIcon->parentWidget(), about.AboutPanel);
+
+    const QColor blue(0, 0, 255);
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Kestrune"));
+    EXPECT_EQ(about.ProductName->pos(), QPoint(112, 16));
+    EXPECT_EQ(about.ProductName->font().pixelSize(), 12);
+    EXPECT_TRUE(about.ProductName->font().bold());
+    EXPECT_EQ(about.ProductName->palette().color(QPalette::WindowText), blue);
+    EXPECT_EQ(about.Version->text(), QStringLiteral("Ver 2.6"));
+    EXPECT_EQ(about.Version->pos(), QPoint(216, 14));
+    EXPECT_EQ(about.Version->font().pixelSize(), 13);
+    EXPECT_EQ(about.Version->palette().color(QPalette::WindowText), blue);
+
+    struct Link {
+        TcwHyperLink* link;
+        const char* name;
+        std::string_view caption;
+        std::string_view url;
+        QPoint at;
+    };
+    for (const Link& l : {Link {about.cwHyperLink1, "cwHyperLink1", WebSiteCaption, WebSiteAddress, {16, 88}},
+             Link {about.cwHyperLink3, "cwHyperLink3", HomePageAddress, MoreProgramsAddress, {16, 108}},
+             Link {about.cwHyperLink2, "cwHyperLink2", MessengerCaption, MessengerMailAddress, {16, 130}}}) {
+        EXPECT_EQ(l.link->objectName(), QString::fromLatin1(l.name));
+        EXPECT_EQ(l.link->caption(), text(l.caption));
+        EXPECT_EQ(l.link->url(), text(l.url));
+        EXPECT_EQ(l.link->pos(), l.at);
+        EXPECT_EQ(l.link->parentWidget(), about.AboutPanel);
+        EXPECT_TRUE(l.link->font().bold() && l.link->font().underline());
+        const QFontMetrics metrics(l.link->font());
+        EXPECT_EQ(l.link->size(), QSize(metrics.horizontalAdvance(l.link->caption()) + 6, metrics.height() + 2));
+        EXPECT_EQ(l.link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_NE(text(MoreProgramsAddress), text(HomePageAddress));
+    EXPECT_NE(text(MessengerMailAddress), text(ContactMailAddress));
+
+    EXPECT_EQ(about.OKButton->text(), QStringLiteral("确 定"));
+    EXPECT_EQ(about.OKButton->geometry(), QRect(207, 156, 50, 25));
+    EXPECT_EQ(about.OKButton->parentWidget(), &about);
+    EXPECT_TRUE(about.OKButton->isDefault());
+    EXPECT_EQ(about.OKButton->font().pixelSize(), 12);
+}
+
+TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
+{
+    create();
+    TForm2 box({}, form.get());
+    form->setAboutBox(&box);
+    // The tray icon has a window of its own; this one stands in for it.
+    QPushButton trayWindow(QStringLiteral("tray"));
+    trayWindow.show();
+    QSignalSpy trayClicks(&trayWindow, &QPushButton::clicked);
+    Warnings warnings;
+    Warnings::seen().clear();
+
+    int rounds = 0;
+    const auto whileOpen = [&](auto close) {
+        QTimer::singleShot(0, &box, [&, close] {
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_TRUE(box.isModal());
+            QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {}, trayWindow.rect().center());
+            EXPECT_EQ(trayClicks.count(), rounds + 1);
+            if (form->isVisible()) {
+                const QPoint home = form->SpeedButton6->mapTo(form.get(), form->SpeedButton6->rect().center());
+                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, home);
+                EXPECT_TRUE(opened.take().isEmpty()) << "the main window took a click";
+            }
+            form->N21->trigger(); // returns at once: the box is already open
+            EXPECT_TRUE(box.isVisible());
+            close();
+            ++rounds;
+        });
+    };
+    form->show();
+    whileOpen([&] { QTest::keyClick(&box, Qt::Key_Return); });
+    form->SpeedButton9->click();
+    EXPECT_TRUE(box.isHidden());
+
+    form->N18->trigger(); // from the tray while the window is hidden; it stays hidden
+    whileOpen([&] { box.OKButton->click(); });
+    form->N21->trigger();
+    EXPECT_TRUE(form->isHidden());
+    whileOpen([&] { box.close(); }); // the close box
+    form->N21->trigger();
+
+    EXPECT_EQ(rounds, 3);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(box.isHidden());
+    // The box was never asked to run modally over itself.
+    EXPECT_TRUE(Warnings::seen().filter(QStringLiteral("QDialog::exec")).isEmpty())
+        << Warnings::seen().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(Shell, LinkColoursThroughHoverPressAndLeave)
+{
+    about.show();
+    TcwHyperLink* link = about.cwHyperLink1;
+    const auto shows = [link](const QColor& colour) {
+        const QImage image = link->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const QPointF inside(5, 5);
+    QEnterEvent enter(inside, inside, link->mapToGlobal(inside));
+    QEvent leave(QEvent::Leave);
+
+    EXPECT_EQ(link->textColor(), TcwHyperLink::restColor());
+    EXPECT_TRUE(shows(TcwHyperLink::restColor()));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_EQ(link->textColor(), TcwHyperLink::hoverColor());
+    EXPECT_TRUE(shows(TcwHyperLink::hoverColor()));
+
+    QTest::mousePress(link, Qt::RightButton, {}, inside.toPoint());
+    EXPECT_TRUE(opened.take().isEmpty());
+    QTest::mousePress(link, Qt::LeftButton, {}, inside.toPoint());
+    EXPECT_EQ(opened.take(), QStringList {text(WebSiteAddress)}); // on the press, before any release
+    QTest::mouseRelease(link, Qt::LeftButton, {}, inside.toPoint());
+    EXPECT_TRUE(opened.take().isEmpty());
+    EXPECT_EQ(link->textColor(), TcwHyperLink::hoverColor());
+
+    QApplication::sendEvent(link, &leave);
+    EXPECT_EQ(link->textColor(), TcwHyperLink::pressedColor());
+    EXPECT_TRUE(shows(TcwHyperLink::pressedColor()));
+
+    // Closing and reopening the box keeps the colour; the other links stay blue.
+    about.hide();
+    about.show();
+    EXPECT_EQ(link->textColor(), TcwHyperLink::pressedColor());
+    EXPECT_EQ(about.cwHyperLink2->textColor(), TcwHyperLink::restColor());
+}
+
+TEST_F(Shell, CommandsAndLinksOpenTheirAddresses)
+{
+    create();
+    form->N19->trigger();
+    form->N20->trigger();
+    form->SpeedButton6->click();
+    for (TcwHyperLink* link : {about.cwHyperLink1, about.cwHyperLink3, about.cwHyperLink2})
+        QTest::mousePress(link, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(opened.take(),
+        (QStringList {text(ContactMailAddress), text(HomePageAddress), text(HomePageAddress), text(WebSiteAddress),
+            text(MoreProgramsAddress), text(MessengerMailAddress)}));
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
+{
+    for (const char* picture : {"about/logo.jpg", "about/banner.jpg"}) {
+        const QImage image = readJpegPicture(QStringLiteral(":/pictures/") + QString::fromLatin1(picture));
+        EXPECT_FALSE(image.isNull()) << picture;
+    }
+
+    const std::string logo = readFile(std::filesystem::path(KESTRUNE_PICTURES_DIR) / "about" / "logo.jpg");
+    const auto damaged = dir / "logo.jpg";
+    writeFile(damaged, logo.substr(0, logo.size() / 2));
+    const auto missing = dir / "banner.jpg";
+
+    dialogs.answerOk();
+    dialogs.answerOk();
+    TForm2 box({QString::fromStdString(damaged.string()), QString::fromStdString(missing.string())});
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.seen()[0].caption, text(ApplicationTitle));
+    EXPECT_EQ(dialogs.seen()[0].text,
+        QString::fromStdString(damaged.string())
+            + QStringLiteral(": Damaged JPEG picture: Premature end of JPEG file."));
+    EXPECT_EQ(
+        dialogs.seen()[1].text, QStringLiteral("Cannot open file %1.").arg(QString::fromStdString(missing.string())));
+    EXPECT_TRUE(box.ProgramIcon->pixmap().isNull());
+    EXPECT_TRUE(box.Image1->pixmap().isNull());
+
+    QTimer::singleShot(0, &box, [&box] { box.OKButton->click(); });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+}
+
+} // namespace
+
+#include "test_shell.moc"
