@@ -348,6 +348,7 @@ void TForm1::bindCommands()
     };
     bind(SpeedButton5, &TForm1::N5Click);
     bind(SpeedButton8, &TForm1::SpeedButton8Click);
+    bind(SpeedButton1, &TForm1::SpeedButton1Click);
     bind(SpeedButton10, &TForm1::SpeedButton10Click);
     bindItem(N23, &TForm1::N23Click);
 
