@@ -16,6 +16,8 @@ packages=(
   fonts-wqy-microhei xvfb xauth x11-apps imagemagick
   # tests
   desktop-file-utils util-linux python3
+  # benchmarks: the Chinese locale that sort(1) is timed under
+  locales
 )
 
 missing=()

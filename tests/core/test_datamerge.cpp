@@ -184,6 +184,15 @@ TEST(LineOrder, FastMergeEqualsTheHalvingSearchInsertion)
         }
         EXPECT_EQ(merge(data, *order), insertionMerge(data, *order)) << order->locale();
     }
+
+    // Long lines whose keys share more than the first few hundred bytes.
+    std::string data;
+    const std::string common(400, 'q');
+    for (const char* end : {"b", "B", "a", "", "a\x01", "A", "1", "b"})
+        data += common + end + "\r\n" + std::string(300, 'Q') + end + "\r\n";
+    size_t count = 0;
+    EXPECT_EQ(merge(data, rootOrder(), &count), insertionMerge(data, rootOrder()));
+    EXPECT_EQ(count, 10u);
 }
 
 TEST(LineOrder, FollowsTheLocale)
