@@ -12,7 +12,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace kestrune {
@@ -93,8 +92,8 @@ private:
 
 int compareBytes(std::string_view a, std::string_view b)
 {
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    if (c != 0)
+    const size_t common = std::min(a.size(), b.size());
+    if (const int c = common ? std::memcmp(a.data(), b.data(), common) : 0)
         return c;
     return (a.size() > b.size()) - (a.size() < b.size());
 }
@@ -374,7 +373,8 @@ MergedLines LineMerger::finish()
         }
         writeDigits(low);
         const std::string_view line = textLine(e.line);
-        std::memcpy(p, line.data(), line.size());
+        if (!line.empty())
+            std::memcpy(p, line.data(), line.size());
         p += line.size();
         *p++ = '\r';
         *p++ = '\n';
