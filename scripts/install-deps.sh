@@ -18,6 +18,8 @@ packages=(
   openbox trayer xdotool
   # tests
   desktop-file-utils util-linux python3
+  # benchmarks: the Chinese locale that sort(1) is timed under
+  locales
 )
 
 missing=()

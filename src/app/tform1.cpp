@@ -349,6 +349,7 @@ void TForm1::bindCommands()
     bind(SpeedButton3, &TForm1::N3Click);
     bind(SpeedButton5, &TForm1::N5Click);
     bind(SpeedButton8, &TForm1::SpeedButton8Click);
+    bind(SpeedButton1, &TForm1::SpeedButton1Click);
     bind(SpeedButton10, &TForm1::SpeedButton10Click);
     bindItem(N23, &TForm1::N23Click);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });

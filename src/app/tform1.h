@@ -113,6 +113,7 @@ public:
     void FormDestroy();
     void N5Click();
     void SpeedButton8Click();
+    void SpeedButton1Click();
     void SpeedButton10Click();
     void N23Click();
     void N14Click();

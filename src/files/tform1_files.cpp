@@ -1,14 +1,19 @@
-// The main window's file commands: the progress file.
+// The main window's file commands: the progress file and the merge of data files.
 #include "app/dialogs.h"
 #include "app/qtstrings.h"
 #include "app/tform1.h"
 #include "app/tspinedit.h"
+#include "files/datamerge.h"
+#include "files/lineorder.h"
 #include "files/progressfile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <vector>
 
 namespace kestrune {
 
@@ -49,6 +54,41 @@ void TForm1::SpeedButton8Click()
 {
     SaveProgress();
     Dialogs::message(QStringLiteral("已经保存当前手机号码搜索进程！"));
+}
+
+void TForm1::SpeedButton1Click()
+{
+    const QStringList chosen = Dialogs::openFiles(OpenDialog8);
+    if (chosen.isEmpty())
+        return;
+    const QString output = Dialogs::saveFile(SaveDialog8);
+    if (output.isEmpty())
+        return;
+    std::vector<std::filesystem::path> inputs;
+    inputs.reserve(size_t(chosen.size()));
+    for (const QString& file : chosen)
+        inputs.push_back(toFsPath(file));
+
+    // Restored also when the merge fails, before the error box shows.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const QString previousStatus = panelText(6);
+    setPanelText(6, QStringLiteral("数据正处理中..."));
+    repaint();
+
+    MergeOutcome outcome;
+    try {
+        const LineOrder order(collationLocaleFromEnvironment());
+        outcome = mergeDataFiles(inputs, toFsPath(output), order);
+    } catch (...) {
+        // Nothing was written: the status says again what it said before.
+        setPanelText(6, previousStatus);
+        throw;
+    }
+    setPanelText(6, QStringLiteral("文件合并整理完毕！共计：") + QString::number(outcome.lines));
+    // An input that could not be read ended the merge early: what came before it is written.
+    if (outcome.inputFailure)
+        std::rethrow_exception(outcome.inputFailure);
 }
 
 } // namespace kestrune

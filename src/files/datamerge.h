@@ -1,0 +1,150 @@
+#pragma once
+
+#include "files/lineorder.h"
+#include "files/pagebuffer.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The merge of data files: the files' bytes joined one after another are read as lines, and the
+// distinct lines are written in ascending order, each followed by CR LF.
+namespace kestrune {
+
+// Cuts joined data into lines. The text ends at its first NUL byte. A line ends at CR LF, at a CR
+// alone or at an LF alone (so LF CR is two line ends); a last line without a line end is still a
+// line, and a line end at the very end starts no further line.
+class LineSplitter {
+public:
+    // Takes the next bytes and hands every line that they complete to `onLine`. False once the
+    // text has ended at a NUL; later bytes are ignored.
+    template <class OnLine>
+    bool feed(std::string_view bytes, OnLine&& onLine);
+    // The end of the data: hands over the last line if it has no line end.
+    template <class OnLine>
+    void finish(OnLine&& onLine);
+    bool ended() const { return m_ended; }
+
+private:
+    std::string m_partial; // the start of a line that began in earlier bytes
+    bool m_afterCr = false; // an LF here belongs to the CR before it
+    bool m_ended = false;
+};
+
+// Every line of `bytes`, in order.
+std::vector<std::string> splitLines(std::string_view bytes);
+
+// The distinct lines of merged data in ascending order, each followed by CR LF.
+struct MergedLines {
+    PageBuffer bytes;
+    size_t count = 0;
+};
+
+// Takes the lines of the merged data in their order and gives the distinct ones in ascending
+// order; of each group of duplicates, the first that came. Lines of at most 16 ASCII digits
+// are sorted as numbers without the collation when the locale sorts digits in byte order.
+class LineMerger {
+public:
+    explicit LineMerger(const LineOrder& order);
+    ~LineMerger();
+    LineMerger(const LineMerger&) = delete;
+    LineMerger& operator=(const LineMerger&) = delete;
+
+    void add(std::string_view line);
+    // The merger is empty afterwards.
+    MergedLines finish();
+
+private:
+    struct TextLine {
+        size_t offset;
+        size_t length;
+    };
+    struct SortedText;
+    class TextSorter;
+
+    SortedText sortText();
+    std::string_view textLine(size_t line) const;
+
+    const LineOrder& m_order;
+    PageBuffer m_digits; // the digit lines, packed, in their order
+    size_t m_digitCount = 0;
+    PageBuffer m_textBytes;
+    std::vector<TextLine> m_text;
+};
+
+struct MergeOutcome {
+    size_t lines = 0;                // the number of lines written
+    std::exception_ptr inputFailure; // an input that could not be opened or read: the merge holds
+                                     // the inputs before it, and none after it
+};
+
+// Merges the files `inputs`, in this order, into the file `output`, which may be one of them:
+// every input is read before the output is written, and the output is replaced in one step, so
+// that a failure never leaves it partly written.
+// An input that cannot be opened (StreamError "Cannot open file %s") or read ("Stream read error")
+// ends the reading; what was read is merged and written, and the failure is returned. An output
+// that cannot be written throws StreamError "Cannot create file %s" ("Stream write error" when
+// the disk is full) and leaves every file as it was.
+MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                            const LineOrder& order);
+
+template <class OnLine>
+bool LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
+{
+    if (m_ended)
+        return false;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (m_afterCr && p != end) {
+        m_afterCr = false;
+        if (*p == '\n')
+            ++p;
+    }
+    const char* start = p;
+    while (p != end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        // Everything above CR is text; test the three special bytes only below it.
+        if (c > '\r' || (c != '\r' && c != '\n' && c != '\0')) {
+            ++p;
+            continue;
+        }
+        if (c == '\0') {
+            m_partial.append(start, size_t(p - start));
+            m_ended = true;
+            return false;
+        }
+        if (m_partial.empty()) {
+            onLine(std::string_view(start, size_t(p - start)));
+        } else {
+            m_partial.append(start, size_t(p - start));
+            onLine(std::string_view(m_partial));
+            m_partial.clear();
+        }
+        ++p;
+        if (c == '\r') {
+            if (p == end)
+                m_afterCr = true;
+            else if (*p == '\n')
+                ++p;
+        }
+        start = p;
+    }
+    m_partial.append(start, size_t(p - start));
+    return true;
+}
+
+template <class OnLine>
+void LineSplitter::finish(OnLine&& onLine)
+{
+    if (!m_partial.empty())
+        onLine(std::string_view(m_partial));
+    m_partial.clear();
+    m_afterCr = false;
+    m_ended = true;
+}
+
+} // namespace kestrune

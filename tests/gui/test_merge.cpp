@@ -1,0 +1,146 @@
+// The 合并 command: dialogs, status panel, busy cursor and the error box.
+#include "app/constants.h"
+#include "app/tform1.h"
+#include "fakewebview.h"
+#include "scripteddialogs.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+// Notes whether the busy cursor is up when a box is shown.
+class CursorWatchingDialogs : public ScriptedDialogs {
+public:
+    DialogAnswer respond(const DialogRequest& request) override
+    {
+        busyAtBox.push_back(QApplication::overrideCursor() != nullptr);
+        return ScriptedDialogs::respond(request);
+    }
+    std::vector<bool> busyAtBox;
+};
+
+// What status panel 6 showed each time it was painted, and under which cursor.
+class PanelPaints : public QObject {
+public:
+    explicit PanelPaints(QLabel* panel)
+        : m_panel(panel)
+    {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            texts.push_back(m_panel->text());
+            busy.push_back(cursor && cursor->shape() == Qt::BusyCursor);
+        }
+        return false;
+    }
+    std::vector<QString> texts;
+    std::vector<bool> busy;
+
+private:
+    QLabel* m_panel;
+};
+
+class MergeCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+        ASSERT_NE(panel, nullptr);
+    }
+    QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+
+    TempDir dir;
+    CursorWatchingDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    QLabel* panel = nullptr;
+};
+
+TEST_F(MergeCommand, ShowsProgressUnderTheBusyCursorThenTheCount)
+{
+    writeFile(dir / "a.txt", "b\r\na\r\n");
+    writeFile(dir / "b.txt", "A\r\nc");
+    dialogs.answerFiles({path("a.txt"), path("b.txt")});
+    dialogs.answerFile(path("out.txt"));
+    PanelPaints paints(panel);
+
+    form->SpeedButton1->click();
+
+    EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：3"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::OpenFiles);
+    EXPECT_EQ(dialogs.seen()[0].fileTitle, QStringLiteral("选择待合并的数据文件"));
+    EXPECT_EQ(dialogs.seen()[1].kind, DialogKind::SaveFile);
+    EXPECT_EQ(dialogs.seen()[1].fileTitle, QStringLiteral("合并后的数据文件保存为"));
+    // The progress text was on the screen, under the busy cursor, before the work.
+    ASSERT_FALSE(paints.texts.empty());
+    EXPECT_EQ(paints.texts.front(), QStringLiteral("数据正处理中..."));
+    EXPECT_TRUE(paints.busy.front());
+}
+
+TEST_F(MergeCommand, MissingInputMergesTheFilesBeforeItThenShowsTheError)
+{
+    writeFile(dir / "a.txt", "b\r\na\r\nB\r\n");
+    writeFile(dir / "c.txt", "c\r\n");
+    dialogs.answerFiles({path("a.txt"), path("b.txt"), path("c.txt")});
+    dialogs.answerFile(path("out.txt"));
+    dialogs.answerOk();
+
+    form->SpeedButton1->click();
+
+    EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：2"));
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    EXPECT_EQ(dialogs.seen()[2].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.seen()[2].caption, QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size())));
+    EXPECT_EQ(dialogs.seen()[2].text, QStringLiteral("Cannot open file ") + path("b.txt") + QStringLiteral("."));
+    EXPECT_FALSE(dialogs.busyAtBox[2]);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNothing)
+{
+    writeFile(dir / "a.txt", "b\r\na\r\n");
+    const QString startStatus = form->panelText(6);
+
+    dialogs.cancel();
+    form->SpeedButton1->click();
+    dialogs.answerFiles({path("a.txt")});
+    dialogs.cancel();
+    form->SpeedButton1->click();
+    EXPECT_EQ(dialogs.seen().size(), 3u);
+    EXPECT_EQ(listFolder(dir.path()), "a.txt");
+    EXPECT_EQ(form->panelText(6), startStatus);
+
+    dialogs.answerFiles({path("a.txt")});
+    dialogs.answerFile(path("no folder/out.txt"));
+    dialogs.answerOk();
+    form->SpeedButton1->click();
+    ASSERT_EQ(dialogs.seen().size(), 6u);
+    EXPECT_EQ(dialogs.seen()[5].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.seen()[5].text, QStringLiteral("Cannot create file ") + path("no folder/out.txt") + QStringLiteral("."));
+    EXPECT_FALSE(dialogs.busyAtBox[5]);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->panelText(6), startStatus);
+    EXPECT_EQ(readFile(dir / "a.txt"), "b\r\na\r\n");
+    EXPECT_EQ(listFolder(dir.path()), "a.txt");
+}
+
+} // namespace
