@@ -84,7 +84,7 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
             path = resolved;
     }
 
-    struct stat existing {};
+    struct stat existing { };
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw InOutError(5);

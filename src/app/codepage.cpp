@@ -53,8 +53,8 @@ std::string toCp936(std::u16string_view text)
     // At most two bytes for each UTF-16 unit.
     out.resize(text.size() * 2);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                                      static_cast<int32_t>(text.size()), &status);
+    const int32_t n = ucnv_fromUChars(
+        c, out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
     out.resize(static_cast<size_t>(n));
@@ -71,8 +71,8 @@ std::u16string fromCp936(std::string_view bytes)
     // Never more UTF-16 units than bytes.
     out.resize(bytes.size());
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(c, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                                    static_cast<int32_t>(bytes.size()), &status);
+    const int32_t n = ucnv_toUChars(
+        c, out.data(), static_cast<int32_t>(out.size()), bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
     out.resize(static_cast<size_t>(n));

@@ -16,9 +16,9 @@ struct FileDialogSpec {
     QString title;
     QString filter; // Qt syntax: "Text files(*.txt);;All files(*)"
     QString defaultSuffix;
-    bool mustExist = false;        // open dialogs: only existing files may be chosen
+    bool mustExist = false; // open dialogs: only existing files may be chosen
     bool confirmOverwrite = false; // save dialogs: ask before overwriting
-    QString directory;             // initial folder; empty for the dialog's own choice
+    QString directory; // initial folder; empty for the dialog's own choice
 };
 
 enum class DialogKind { Question, Information, Message, Error, Input, OpenFile, OpenFiles, SaveFile };
@@ -26,15 +26,15 @@ enum class DialogKind { Question, Information, Message, Error, Input, OpenFile, 
 struct DialogRequest {
     DialogKind kind = DialogKind::Message;
     QString caption;
-    QString text;                           // the message, or the input box's prompt
-    QString value;                          // the input box's initial entry
-    const FileDialogSpec* file = nullptr;   // file dialogs
+    QString text; // the message, or the input box's prompt
+    QString value; // the input box's initial entry
+    const FileDialogSpec* file = nullptr; // file dialogs
 };
 
 struct DialogAnswer {
     bool accepted = true; // "是", "确定" or a file chosen; false for "否", "取消" or cancel
-    QString text;         // the input box's entry, or the chosen file
-    QStringList files;    // the chosen files of a multiple selection
+    QString text; // the input box's entry, or the chosen file
+    QStringList files; // the chosen files of a multiple selection
 };
 
 class DialogResponder {

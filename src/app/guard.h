@@ -11,8 +11,7 @@ void showException(const std::exception& error) noexcept;
 void showUnknownException() noexcept;
 
 // Runs a handler; an exception that escapes it is shown in the error box and goes no further.
-template <class Handler>
-void guarded(Handler&& handler) noexcept
+template <class Handler> void guarded(Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();

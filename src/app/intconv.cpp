@@ -43,8 +43,8 @@ std::optional<int32_t> parseDecimal(std::string_view text)
     }
     if (text.empty())
         return std::nullopt;
-    const int64_t limit = negative ? -int64_t(std::numeric_limits<int32_t>::min())
-                                   : int64_t(std::numeric_limits<int32_t>::max());
+    const int64_t limit
+        = negative ? -int64_t(std::numeric_limits<int32_t>::min()) : int64_t(std::numeric_limits<int32_t>::max());
     int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')

@@ -47,8 +47,8 @@ QFont programFont()
     if (family.isEmpty()) {
         const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
         for (const QString& name : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-                                    QStringLiteral("AR PL UMing CN")}) {
+                 QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                 QStringLiteral("AR PL UMing CN")}) {
             if (chinese.contains(name, Qt::CaseInsensitive)) {
                 family = name;
                 break;
@@ -87,7 +87,7 @@ TForm1::TForm1(Options options)
     setObjectName(QStringLiteral("Form1"));
 
     setWindowTitle(fromUtf8(ApplicationTitle) + QStringLiteral("  —主页: ") + fromUtf8(HomePageAddress)
-                   + QStringLiteral(" 电话: ") + fromUtf8(TelephoneNumber));
+        + QStringLiteral(" 电话: ") + fromUtf8(TelephoneNumber));
     setFont(programFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -242,7 +242,7 @@ void TForm1::buildStatusBar()
     setStatusBar(StatusBar1);
 
     const QString startTexts[7] = {QStringLiteral("总数："), QString(), QStringLiteral("进程："), QString(),
-                                   QStringLiteral("手机："), QString(), fromUtf8(ContactLine)};
+        QStringLiteral("手机："), QString(), fromUtf8(ContactLine)};
     const int widths[6] = {39, 50, 39, 50, 39, 50};
     for (int i = 0; i < 7; ++i) {
         auto* panel = new QLabel(startTexts[i], StatusBar1);
@@ -294,13 +294,17 @@ void TForm1::buildTrayMenu()
         const char* caption;
     };
     const Item items[] = {
-        {&N17, "N17", "显示主程序(&S)"},  {&N18, "N18", "最小化显示(&M)"},     {&N19, "N19", "与我们联系(&L)"},
-        {&N20, "N20", "访问Ostvel主页(&V)"}, {&N21, "N21", "关于本软件(&A)"}, {&N22, "N22", nullptr},
+        {&N17, "N17", "显示主程序(&S)"},
+        {&N18, "N18", "最小化显示(&M)"},
+        {&N19, "N19", "与我们联系(&L)"},
+        {&N20, "N20", "访问Ostvel主页(&V)"},
+        {&N21, "N21", "关于本软件(&A)"},
+        {&N22, "N22", nullptr},
         {&N23, "N23", "退 出(&Exit)"},
     };
     for (const Item& item : items) {
-        QAction* action = item.caption ? PopupMenu1->addAction(QString::fromUtf8(item.caption))
-                                       : PopupMenu1->addSeparator();
+        QAction* action
+            = item.caption ? PopupMenu1->addAction(QString::fromUtf8(item.caption)) : PopupMenu1->addSeparator();
         action->setObjectName(QString::fromLatin1(item.name));
         *item.target = action;
     }
@@ -339,7 +343,8 @@ void TForm1::buildDialogs()
 void TForm1::bindCommands()
 {
     const auto bind = [this](QToolButton* button, void (TForm1::*handler)()) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(
+            button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });

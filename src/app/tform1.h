@@ -59,14 +59,14 @@ public:
 
     // Tool bar
     QWidget* CoolBar1 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;  // 导入
-    QToolButton* SpeedButton2 = nullptr;  // 搜索
-    QToolButton* SpeedButton3 = nullptr;  // 终止
-    QToolButton* SpeedButton5 = nullptr;  // 保存
-    QToolButton* SpeedButton8 = nullptr;  // 进程
-    QToolButton* SpeedButton1 = nullptr;  // 合并
-    QToolButton* SpeedButton6 = nullptr;  // 主页
-    QToolButton* SpeedButton9 = nullptr;  // 关于
+    QToolButton* SpeedButton4 = nullptr; // 导入
+    QToolButton* SpeedButton2 = nullptr; // 搜索
+    QToolButton* SpeedButton3 = nullptr; // 终止
+    QToolButton* SpeedButton5 = nullptr; // 保存
+    QToolButton* SpeedButton8 = nullptr; // 进程
+    QToolButton* SpeedButton1 = nullptr; // 合并
+    QToolButton* SpeedButton6 = nullptr; // 主页
+    QToolButton* SpeedButton9 = nullptr; // 关于
     QToolButton* SpeedButton10 = nullptr; // 退出
 
     QStatusBar* StatusBar1 = nullptr;

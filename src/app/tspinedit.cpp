@@ -1,7 +1,7 @@
 #include "app/tspinedit.h"
 
-#include "app/qtstrings.h"
 #include "app/intconv.h"
+#include "app/qtstrings.h"
 
 #include <QLineEdit>
 

@@ -61,7 +61,7 @@ public:
     explicit InputFile(const std::filesystem::path& path)
     {
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
+        struct stat info { };
         if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
             ::close(m_fd);
             m_fd = -1;
@@ -401,8 +401,8 @@ std::vector<std::string> splitLines(std::string_view bytes)
     return lines;
 }
 
-MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
-                            const LineOrder& order)
+MergeOutcome mergeDataFiles(
+    const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order)
 {
     MergeOutcome outcome;
     LineSplitter splitter;

@@ -22,11 +22,9 @@ class LineSplitter {
 public:
     // Takes the next bytes and hands every line that they complete to `onLine`. False once the
     // text has ended at a NUL; later bytes are ignored.
-    template <class OnLine>
-    bool feed(std::string_view bytes, OnLine&& onLine);
+    template <class OnLine> bool feed(std::string_view bytes, OnLine&& onLine);
     // The end of the data: hands over the last line if it has no line end.
-    template <class OnLine>
-    void finish(OnLine&& onLine);
+    template <class OnLine> void finish(OnLine&& onLine);
     bool ended() const { return m_ended; }
 
 private:
@@ -77,7 +75,7 @@ private:
 };
 
 struct MergeOutcome {
-    size_t lines = 0;                // the number of lines written
+    size_t lines = 0; // the number of lines written
     std::exception_ptr inputFailure; // an input that could not be opened or read: the merge holds
                                      // the inputs before it, and none after it
 };
@@ -89,11 +87,10 @@ struct MergeOutcome {
 // ends the reading; what was read is merged and written, and the failure is returned. An output
 // that cannot be written throws StreamError "Cannot create file %s" ("Stream write error" when
 // the disk is full) and leaves every file as it was.
-MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
-                            const LineOrder& order);
+MergeOutcome mergeDataFiles(
+    const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order);
 
-template <class OnLine>
-bool LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
+template <class OnLine> bool LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
 {
     if (m_ended)
         return false;
@@ -137,8 +134,7 @@ bool LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
     return true;
 }
 
-template <class OnLine>
-void LineSplitter::finish(OnLine&& onLine)
+template <class OnLine> void LineSplitter::finish(OnLine&& onLine)
 {
     if (!m_partial.empty())
         onLine(std::string_view(m_partial));

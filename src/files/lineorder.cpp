@@ -27,7 +27,7 @@ void checkLength(size_t bytes)
 
 // Writes every byte that the converter cannot read as the lone surrogate U+DC00 + byte.
 void escapeInvalidBytes(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
-                        UConverterCallbackReason reason, UErrorCode* status)
+    UConverterCallbackReason reason, UErrorCode* status)
 {
     if (reason > UCNV_IRREGULAR)
         return;
@@ -95,7 +95,8 @@ LineOrder::~LineOrder()
 void LineOrder::foldedText(std::string_view line, std::u16string& out) const
 {
     checkLength(line.size());
-    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii
+        = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         // Code page 936 keeps ASCII as it is, and ASCII folds to its lower case.
         out.resize(line.size());
@@ -111,7 +112,7 @@ void LineOrder::foldedText(std::string_view line, std::u16string& out) const
     UErrorCode status = U_ZERO_ERROR;
     ucnv_resetToUnicode(m_converter);
     const int32_t decoded = ucnv_toUChars(m_converter, reinterpret_cast<UChar*>(m_decoded.data()),
-                                          int32_t(m_decoded.size()), line.data(), int32_t(line.size()), &status);
+        int32_t(m_decoded.size()), line.data(), int32_t(line.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
 
@@ -119,8 +120,7 @@ void LineOrder::foldedText(std::string_view line, std::u16string& out) const
     out.resize(size_t(decoded) * 3);
     status = U_ZERO_ERROR;
     const int32_t folded = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                         reinterpret_cast<const UChar*>(m_decoded.data()), decoded,
-                                         U_FOLD_CASE_DEFAULT, &status);
+        reinterpret_cast<const UChar*>(m_decoded.data()), decoded, U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Case folding failed: ") + u_errorName(status));
     out.resize(size_t(folded));
@@ -130,8 +130,7 @@ size_t LineOrder::sortKey(std::u16string_view folded, unsigned char* out, size_t
 {
     checkLength(folded.size());
     const int32_t length = ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(folded.data()),
-                                           int32_t(folded.size()), out,
-                                           int32_t(std::min<size_t>(room, size_t(std::numeric_limits<int32_t>::max()))));
+        int32_t(folded.size()), out, int32_t(std::min<size_t>(room, size_t(std::numeric_limits<int32_t>::max()))));
     if (length <= 0)
         throw Error("Cannot make a collation key");
     return size_t(length);
@@ -155,9 +154,8 @@ int LineOrder::compare(std::string_view a, std::string_view b) const
     std::u16string foldedB;
     foldedText(a, foldedA);
     foldedText(b, foldedB);
-    const UCollationResult order
-        = ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(foldedA.data()), int32_t(foldedA.size()),
-                       reinterpret_cast<const UChar*>(foldedB.data()), int32_t(foldedB.size()));
+    const UCollationResult order = ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(foldedA.data()),
+        int32_t(foldedA.size()), reinterpret_cast<const UChar*>(foldedB.data()), int32_t(foldedB.size()));
     if (order != UCOL_EQUAL)
         return order;
     return sign(foldedA.compare(foldedB));

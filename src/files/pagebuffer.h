@@ -20,11 +20,7 @@ public:
     char* data() const { return m_data; }
     size_t size() const { return m_size; }
     std::string_view view() const { return std::string_view(m_data, m_size); }
-    template <class T>
-    T* as() const
-    {
-        return reinterpret_cast<T*>(m_data);
-    }
+    template <class T> T* as() const { return reinterpret_cast<T*>(m_data); }
 
     // Makes room for `bytes` in all. Throws std::bad_alloc when the system has no more.
     void reserve(size_t bytes);

@@ -59,7 +59,7 @@ bool ProgressLines::feed(std::string_view bytes)
 
 std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::nullopt;
 

@@ -19,7 +19,7 @@ std::filesystem::path defaultProgressFilePath();
 
 struct ProgressValues {
     std::string keywordFile; // code page 936
-    int32_t keywordPos = 0;  // the run's KeywordPos; the file stores one less
+    int32_t keywordPos = 0; // the run's KeywordPos; the file stores one less
     bool dedupe = false;
     int32_t interval = 8;
 };

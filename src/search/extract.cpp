@@ -41,8 +41,8 @@ void scanLine(std::string_view line, std::string_view prefix1, std::string_view 
     }
 }
 
-void scanLines(const std::vector<std::string>& lines, std::string_view prefix1, std::string_view prefix2,
-               NumberSink& sink)
+void scanLines(
+    const std::vector<std::string>& lines, std::string_view prefix1, std::string_view prefix2, NumberSink& sink)
 {
     for (const std::string& line : lines)
         scanLine(line, prefix1, prefix2, sink);

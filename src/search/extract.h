@@ -27,7 +27,7 @@ public:
 };
 
 void scanLine(std::string_view line, std::string_view prefix1, std::string_view prefix2, NumberSink& sink);
-void scanLines(const std::vector<std::string>& lines, std::string_view prefix1, std::string_view prefix2,
-               NumberSink& sink);
+void scanLines(
+    const std::vector<std::string>& lines, std::string_view prefix1, std::string_view prefix2, NumberSink& sink);
 
 } // namespace kestrune

@@ -18,7 +18,7 @@ std::string readKeywordFile(const std::filesystem::path& path)
     if (fd < 0)
         throw InOutError::fromErrno(errno);
     std::string bytes;
-    struct stat info {};
+    struct stat info { };
     int failure = 0;
     if (::fstat(fd, &info) != 0)
         failure = errno;

@@ -16,7 +16,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size())
         return {};
     const std::string& item = m_list.at(size_t(index.row()));
-    const bool ascii = std::all_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii
+        = std::all_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? QString::fromLatin1(item.data(), qsizetype(item.size())) : fromCp936Bytes(item);
 }
 

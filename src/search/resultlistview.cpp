@@ -185,8 +185,8 @@ QRegion ResultListView::visualRegionForSelection(const QItemSelection& selection
         const int top = std::max(range.top(), firstRow());
         const int bottom = std::min(range.bottom(), firstRow() + shownRows());
         if (top <= bottom)
-            region += QRect(-horizontalOffset(), (top - firstRow()) * rowHeight(), columnWidth(),
-                            (bottom - top + 1) * rowHeight());
+            region += QRect(
+                -horizontalOffset(), (top - firstRow()) * rowHeight(), columnWidth(), (bottom - top + 1) * rowHeight());
     }
     return region;
 }

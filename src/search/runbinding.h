@@ -17,8 +17,8 @@ public:
     std::string localAddress() override;
     void information(std::string_view text) override;
     void message(std::string_view text) override;
-    std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
-                                        std::string_view value) override;
+    std::optional<std::string> inputBox(
+        std::string_view caption, std::string_view prompt, std::string_view value) override;
     void repaint() override;
     void clearResults() override;
     void setPanel(int panel, std::string_view text) override;

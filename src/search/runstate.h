@@ -10,10 +10,10 @@ namespace kestrune {
 // ends, so that the next start can offer where the last one stood.
 struct RunState {
     std::vector<std::string> KeywordList; // one entry per line of the keyword file, code page 936
-    std::vector<std::string> PageLines;   // the lines of the page just read
-    int32_t KeywordPos = 0;               // index of the next keyword to start
-    int32_t PageOffset = 0;               // "pn" of the next page request
-    std::string QueryBase;                // the current keyword's URL up to "&pn="
+    std::vector<std::string> PageLines; // the lines of the page just read
+    int32_t KeywordPos = 0; // index of the next keyword to start
+    int32_t PageOffset = 0; // "pn" of the next page request
+    std::string QueryBase; // the current keyword's URL up to "&pn="
     bool MorePages = false;
     bool StopRequested = false;
     int32_t FoundCount = 0;

@@ -18,8 +18,8 @@ void SearchRun::Start()
     if (m_state.KeywordList.empty())
         throw Error("请先导入关键字列表文件");
 
-    const auto entry = m_host.inputBox("搜索参数设置", "请输入关键字搜索断点位置        ",
-                                       std::to_string(m_state.KeywordPos));
+    const auto entry
+        = m_host.inputBox("搜索参数设置", "请输入关键字搜索断点位置        ", std::to_string(m_state.KeywordPos));
     if (!entry)
         return;
     m_state.KeywordPos = strToInt(*entry);

@@ -23,8 +23,9 @@ public:
     virtual void information(std::string_view text) = 0;
     virtual void message(std::string_view text) = 0;
     // The one-line input box; nothing when cancelled. The entry comes back in code page 936.
-    virtual std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
-                                                std::string_view value) = 0;
+    virtual std::optional<std::string> inputBox(
+        std::string_view caption, std::string_view prompt, std::string_view value)
+        = 0;
 
     virtual void repaint() = 0;
     virtual void clearResults() = 0;

@@ -102,8 +102,8 @@ void RunBinding::message(std::string_view text)
     Dialogs::message(fromUtf8(text));
 }
 
-std::optional<std::string> RunBinding::inputBox(std::string_view caption, std::string_view prompt,
-                                                std::string_view value)
+std::optional<std::string> RunBinding::inputBox(
+    std::string_view caption, std::string_view prompt, std::string_view value)
 {
     const auto entry = Dialogs::inputBox(fromUtf8(caption), fromUtf8(prompt), fromUtf8(value));
     if (!entry)

@@ -19,7 +19,7 @@ TEST(AtomicFile, CreatesAndReplacesWithoutLeavingTemporaryFiles)
     ::chmod(target.c_str(), 0640);
     writeFileAtomically(target, "second\r\n");
     EXPECT_EQ(readFile(target), "second\r\n");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "an existing file keeps its permissions";
     EXPECT_EQ(listFolder(dir.path()), "out.txt");

@@ -71,7 +71,7 @@ void PrintTo(const MergeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DataFileMerge : public testing::TestWithParam<MergeCase> {};
+class DataFileMerge : public testing::TestWithParam<MergeCase> { };
 
 TEST_P(DataFileMerge, WritesTheDistinctLinesInOrder)
 {
@@ -106,10 +106,9 @@ TEST_P(DataFileMerge, WritesTheDistinctLinesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileMerge,
-    testing::Values(
-        MergeCase {"OneFileSortedWithoutRepeats", {"b\r\nc\r\na\r\nb\r\n"}, "a\r\nb\r\nc\r\n", 3},
+    testing::Values(MergeCase {"OneFileSortedWithoutRepeats", {"b\r\nc\r\na\r\nb\r\n"}, "a\r\nb\r\nc\r\n", 3},
         MergeCase {"TwoFilesWithTheSameNumbers", {"13800000002\r\n13800000001\r\n", "13800000001\r\n13800000002\r\n"},
-                   "13800000001\r\n13800000002\r\n", 2},
+            "13800000001\r\n13800000002\r\n", 2},
         MergeCase {"LastLineRunsIntoTheNextFile", {"x\r\nabc", "def\r\nab\r\n"}, "ab\r\nabcdef\r\nx\r\n", 3},
         MergeCase {"CrAtTheEndOfOneFileAndLfAtTheStartOfTheNext", {"b\r", "\na\r\n"}, "a\r\nb\r\n", 2},
         MergeCase {"FirstOfDuplicatesKeepsItsCase", {"Abc\r\nabc\r\nABC\r\nb\r\nB\r\n"}, "Abc\r\nb\r\n", 2},
@@ -118,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DataFileMerge,
         MergeCase {"LfCrIsTwoLineEnds", {"b\n\ra\n"}, "\r\na\r\nb\r\n", 3},
         MergeCase {"TextEndsAtTheFirstNul", {"c\r\nb\r\nd\0e\r\na\r\n"s, "a0\r\n"}, "b\r\nc\r\nd\r\n", 3},
         MergeCase {"NulRightAfterALineEnd", {"b\r\n\0a\r\n"s}, "b\r\n", 1},
-        MergeCase {"OnlyLineEnds", {"\r\n\n\r", "\r\r\n"}, "\r\n", 1},
-        MergeCase {"ZeroByteInputs", {"", ""}, "", 0},
+        MergeCase {"OnlyLineEnds", {"\r\n\n\r", "\r\r\n"}, "\r\n", 1}, MergeCase {"ZeroByteInputs", {"", ""}, "", 0},
         MergeCase {"MissingSecondOfThree", {"b\r\na\r\nb\r\n", Missing, "c\r\n"}, "a\r\nb\r\n", 2, true},
         MergeCase {"MissingFirst", {Missing, "a\r\n"}, "", 0, true}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
@@ -138,9 +136,15 @@ TEST(LineOrder, DuplicatesAreExactlyTheSameTextApartFromLetterCase)
         {"FullWidthDigits", gbk("１２\r\n12\r\n"), gbk("12\r\n１２\r\n")},
         {"Accents", gbk("é\r\ne\r\nE\r\nè\r\n"), gbk("e\r\né\r\nè\r\n")},
         {"GreekAndCyrillicCase", gbk("Ω\r\nω\r\nЖ\r\nж\r\n"), gbk("Ω\r\nЖ\r\n")},
-        {"IgnorableControlCharacters", "a\x01" "b\r\nab\r\na\x1f" "b\r\n", "a\x01" "b\r\na\x1f" "b\r\nab\r\n"},
+        {"IgnorableControlCharacters",
+            "a\x01"
+            "b\r\nab\r\na\x1f"
+            "b\r\n",
+            "a\x01"
+            "b\r\na\x1f"
+            "b\r\nab\r\n"},
         {"InvalidBytes", "x\xff\r\nx\xfe\r\nx?\r\nx\xff\r\nx\x81\x7f\r\nx\x82\x7f\r\n",
-         "x?\r\nx\x81\x7f\r\nx\x82\x7f\r\nx\xfe\r\nx\xff\r\n"},
+            "x?\r\nx\x81\x7f\r\nx\x82\x7f\r\nx\xfe\r\nx\xff\r\n"},
     };
     for (const Case& c : cases) {
         size_t count = 0;
@@ -169,8 +173,8 @@ TEST(LineOrder, DigitLinesMeetOtherLinesInCollationOrder)
 TEST(LineOrder, FastMergeEqualsTheHalvingSearchInsertion)
 {
     const LineOrder chinese("zh_CN");
-    const std::string pieces[] = {"0", "1", "13", "9", "5", "a", "A", "_", "~", " ", "-", ".", "\xff",
-                                  gbk("中"), gbk("国"), gbk("Ａ"), gbk("ａ"), gbk("é")};
+    const std::string pieces[] = {"0", "1", "13", "9", "5", "a", "A", "_", "~", " ", "-", ".", "\xff", gbk("中"),
+        gbk("国"), gbk("Ａ"), gbk("ａ"), gbk("é")};
     std::mt19937 random(42);
     for (const LineOrder* order : {&rootOrder(), &chinese}) {
         std::string data;

@@ -9,9 +9,15 @@ using namespace kestrune;
 TEST(InOutError, MessagesFollowTheErrorCode)
 {
     const std::pair<int, const char*> table[] = {
-        {2, "File not found"},      {3, "Invalid filename"}, {4, "Too many open files"},
-        {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {32, "I/O error 32"}, {0, "I/O error 0"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
+        {0, "I/O error 0"},
     };
     for (const auto& [code, message] : table) {
         EXPECT_EQ(InOutError(code).code(), code);
@@ -22,8 +28,18 @@ TEST(InOutError, MessagesFollowTheErrorCode)
 TEST(InOutError, SystemErrorsMapToTheNearestCode)
 {
     const std::pair<int, int> table[] = {
-        {ENOENT, 2},       {EACCES, 5}, {EPERM, 5},  {EROFS, 5},  {EISDIR, 5},        {EMFILE, 4},
-        {ENFILE, 4},       {ENOSPC, 101}, {EDQUOT, 101}, {ENAMETOOLONG, 3}, {EINVAL, 3}, {ENOTDIR, 3},
+        {ENOENT, 2},
+        {EACCES, 5},
+        {EPERM, 5},
+        {EROFS, 5},
+        {EISDIR, 5},
+        {EMFILE, 4},
+        {ENFILE, 4},
+        {ENOSPC, 101},
+        {EDQUOT, 101},
+        {ENAMETOOLONG, 3},
+        {EINVAL, 3},
+        {ENOTDIR, 3},
         {EIO, EIO},
     };
     for (const auto& [errnoValue, code] : table)

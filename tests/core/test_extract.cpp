@@ -52,7 +52,7 @@ void PrintTo(const Example& e, std::ostream* os)
     *os << e.line;
 }
 
-class WorkedExamples : public testing::TestWithParam<Example> {};
+class WorkedExamples : public testing::TestWithParam<Example> { };
 
 TEST_P(WorkedExamples, YieldExactlyTheseNumbers)
 {
@@ -60,25 +60,18 @@ TEST_P(WorkedExamples, YieldExactlyTheseNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, WorkedExamples,
-    testing::Values(
-        Example {"联系电话：13800000001", {"13800000001"}},
+    testing::Values(Example {"联系电话：13800000001", {"13800000001"}},
         Example {"手机13800000001，15900000002", {"13800000001", "15900000002"}},
         Example {"15000000003 15100000008", {"15000000003", "15100000008"}},
-        Example {"15000000003 或 13800000001", {"13800000001"}},
-        Example {"15913000004", {}},
+        Example {"15000000003 或 13800000001", {"13800000001"}}, Example {"15913000004", {}},
         Example {"13800000001 13915000005", {"13800000001"}},
         Example {"13800000001、15000000003、15100000008、13900000006", {"13800000001", "15000000003", "13900000006"}},
         Example {"日期2013-05-12，电话13900000006", {"13900000006"}},
         Example {"2013，13800000001，13900000006，13700000007", {"13800000001", "13900000006"}},
-        Example {"+8613900000006", {"13900000006"}},
-        Example {"1390000000600", {}},
-        Example {"139000000060", {}},
-        Example {"电话 138 0000 0001", {}},
-        Example {"13800000001 13800000001", {"13800000001"}},
+        Example {"+8613900000006", {"13900000006"}}, Example {"1390000000600", {}}, Example {"139000000060", {}},
+        Example {"电话 138 0000 0001", {}}, Example {"13800000001 13800000001", {"13800000001"}},
         // and a few more that matter
-        Example {"", {}},
-        Example {"no numbers here 12345678901", {}},
-        Example {"ends in 13", {}},
+        Example {"", {}}, Example {"no numbers here 12345678901", {}}, Example {"ends in 13", {}},
         Example {"13100000001 13200000002 13300000003 13400000004", {"13100000001", "13200000002", "13300000003"}},
         Example {"１３８００００００01 full-width digits are no digits", {}}));
 

@@ -20,7 +20,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << '[' << c.text << ']';
 }
 
-class IntConversion : public testing::TestWithParam<Case> {};
+class IntConversion : public testing::TestWithParam<Case> { };
 
 TEST_P(IntConversion, ReadsOrRefuses)
 {
@@ -34,8 +34,8 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 INSTANTIATE_TEST_SUITE_P(Table, IntConversion,
     testing::Values(
         // decimal, signs and leading blanks
-        Case {"0", 0}, Case {"7", 7}, Case {"  7", 7}, Case {"007", 7}, Case {"+7", 7}, Case {"-7", -7},
-        Case {"-0", 0}, Case {"2147483647", kMax}, Case {"-2147483648", kMin},
+        Case {"0", 0}, Case {"7", 7}, Case {"  7", 7}, Case {"007", 7}, Case {"+7", 7}, Case {"-7", -7}, Case {"-0", 0},
+        Case {"2147483647", kMax}, Case {"-2147483648", kMin},
         // hexadecimal: every prefix, either case of digits, 32-bit patterns
         Case {"$1A", 26}, Case {"$1a", 26}, Case {"x1A", 26}, Case {"X1a", 26}, Case {"0x1A", 26}, Case {"0X1a", 26},
         Case {"  $10", 16}, Case {"$FFFFFFFF", -1}, Case {"$80000000", kMin}, Case {"$7FFFFFFF", kMax},
@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IntConversion,
         Case {"2147483648", std::nullopt}, Case {"-2147483649", std::nullopt}, Case {"99999999999", std::nullopt},
         Case {"-", std::nullopt}, Case {"+", std::nullopt}, Case {"+-1", std::nullopt}, Case {"$", std::nullopt},
         Case {"0x", std::nullopt}, Case {"$123456789", std::nullopt}, Case {"-$1", std::nullopt},
-        Case {"+0x1", std::nullopt}, Case {"$1G", std::nullopt}, Case {"1.5", std::nullopt},
-        Case {"\t7", std::nullopt}, Case {"7\r", std::nullopt}, Case {"1e3", std::nullopt},
+        Case {"+0x1", std::nullopt}, Case {"$1G", std::nullopt}, Case {"1.5", std::nullopt}, Case {"\t7", std::nullopt},
+        Case {"7\r", std::nullopt}, Case {"1e3", std::nullopt},
         Case {"\xA3\xB1", std::nullopt} /* full-width 1 in code page 936 */));
 
 TEST(IntConversionError, NamesTheTextInItsMessage)

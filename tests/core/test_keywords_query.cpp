@@ -24,7 +24,7 @@ void PrintTo(const KeywordCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class KeywordFile : public testing::TestWithParam<KeywordCase> {};
+class KeywordFile : public testing::TestWithParam<KeywordCase> { };
 
 TEST_P(KeywordFile, CountsAndLoadsLines)
 {
@@ -34,15 +34,17 @@ TEST_P(KeywordFile, CountsAndLoadsLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KeywordFile,
-    testing::Values(
-        KeywordCase {"Empty", "", 0, {}},
-        KeywordCase {"CrLf", "a\r\nb\r\n", 2, {"a", "b"}},
-        KeywordCase {"LfLastLineUnended", "a\nb", 2, {"a", "b"}},
-        KeywordCase {"BareCr", "a\rb\rc", 1, {"a", "b", "c"}},
+    testing::Values(KeywordCase {"Empty", "", 0, {}}, KeywordCase {"CrLf", "a\r\nb\r\n", 2, {"a", "b"}},
+        KeywordCase {"LfLastLineUnended", "a\nb", 2, {"a", "b"}}, KeywordCase {"BareCr", "a\rb\rc", 1, {"a", "b", "c"}},
         KeywordCase {"BlankLinesAndRepeats", "a\r\n\r\na\r\n", 3, {"a", "", "a"}},
-        KeywordCase {"OnlyABreak", "\n", 1, {""}},
-        KeywordCase {"LfCrIsTwoEnds", "a\n\rb", 2, {"a", "", "b"}},
-        KeywordCase {"CtrlZEndsTheCountOnly", "a\n\x1A" "b\n", 1, {"a", "\x1A" "b"}},
+        KeywordCase {"OnlyABreak", "\n", 1, {""}}, KeywordCase {"LfCrIsTwoEnds", "a\n\rb", 2, {"a", "", "b"}},
+        KeywordCase {"CtrlZEndsTheCountOnly",
+            "a\n\x1A"
+            "b\n",
+            1,
+            {"a",
+                "\x1A"
+                "b"}},
         KeywordCase {"NulEndsTheListOnly", std::string("a\0b\nc", 5), 2, {"a"}},
         KeywordCase {"BlanksKept", "  kw \t\r\n\xCA\xD6\xBB\xFA\r\n", 2, {"  kw \t", "\xCA\xD6\xBB\xFA"}}),
     [](const testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
@@ -117,8 +119,8 @@ TEST(PageLines, FindTheLineOfPageLinks)
         {"上一页 [1] 2 [3] [下一页]", true},
         {"11 [x] 下一页", true},
         {"[上一页] 1 [2] 下一页", false}, // begins with neither
-        {"1 2 3 下一页", false},           // no brackets
-        {"1 [2] [3]", false},              // no next page
+        {"1 2 3 下一页", false}, // no brackets
+        {"1 [2] [3]", false}, // no next page
         {" 1 [2] 下一页", false},
         {"", false},
     };

@@ -33,7 +33,7 @@ void PrintTo(const LoadCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ProgressLoad : public testing::TestWithParam<LoadCase> {};
+class ProgressLoad : public testing::TestWithParam<LoadCase> { };
 
 TEST_P(ProgressLoad, SetsValuesInLineOrderUntilAFailure)
 {
@@ -55,27 +55,26 @@ TEST_P(ProgressLoad, SetsValuesInLineOrderUntilAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgressLoad,
-    testing::Values(
-        LoadCase {"Complete", "C:\\kw.txt\r\n4\r\nqcyes\r\n12\r\n",
-                  {"file:C:\\kw.txt", "pos:4", "dedupe:on", "interval:12"}, nullptr},
+    testing::Values(LoadCase {"Complete", "C:\\kw.txt\r\n4\r\nqcyes\r\n12\r\n",
+                        {"file:C:\\kw.txt", "pos:4", "dedupe:on", "interval:12"}, nullptr},
         LoadCase {"Empty", "", {"file:"}, "'' is not a valid integer value"},
-        LoadCase {"TwoLines", "kw.txt\r\n5\r\n", {"file:kw.txt", "pos:5", "dedupe:off"},
-                  "'' is not a valid integer value"},
+        LoadCase {
+            "TwoLines", "kw.txt\r\n5\r\n", {"file:kw.txt", "pos:5", "dedupe:off"}, "'' is not a valid integer value"},
         LoadCase {"CapitalQcyes", "a\r\n1\r\nQCYES\r\n8\r\n", {"file:a", "pos:1", "dedupe:off", "interval:8"}, nullptr},
-        LoadCase {"QcyesWithBlank", "a\r\n1\r\nqcyes \r\n8\r\n", {"file:a", "pos:1", "dedupe:off", "interval:8"},
-                  nullptr},
-        LoadCase {"LeadingBlanksAndHex", "a\r\n  7\r\nqcno\r\n$1A\r\n", {"file:a", "pos:7", "dedupe:off", "interval:26"},
-                  nullptr},
-        LoadCase {"TrailingBlankStopsAtLine2", "a\r\n7 \r\nqcyes\r\n8\r\n", {"file:a"},
-                  "'7 ' is not a valid integer value"},
+        LoadCase {
+            "QcyesWithBlank", "a\r\n1\r\nqcyes \r\n8\r\n", {"file:a", "pos:1", "dedupe:off", "interval:8"}, nullptr},
+        LoadCase {"LeadingBlanksAndHex", "a\r\n  7\r\nqcno\r\n$1A\r\n",
+            {"file:a", "pos:7", "dedupe:off", "interval:26"}, nullptr},
+        LoadCase {
+            "TrailingBlankStopsAtLine2", "a\r\n7 \r\nqcyes\r\n8\r\n", {"file:a"}, "'7 ' is not a valid integer value"},
         LoadCase {"BadLine4KeepsEarlierValues", "a\r\n3\r\nqcyes\r\nten\r\n", {"file:a", "pos:3", "dedupe:on"},
-                  "'ten' is not a valid integer value"},
-        LoadCase {"LfOnlyAndLinesAfterTheFourth", "a\n-1\nqcyes\n0\nextra\nmore", {"file:a", "pos:-1", "dedupe:on", "interval:0"},
-                  nullptr},
-        LoadCase {"CrInsideALineIsDropped", "a\rb\r\n2\r\r\nqc\ryes\r\n9", {"file:ab", "pos:2", "dedupe:on", "interval:9"},
-                  nullptr},
+            "'ten' is not a valid integer value"},
+        LoadCase {"LfOnlyAndLinesAfterTheFourth", "a\n-1\nqcyes\n0\nextra\nmore",
+            {"file:a", "pos:-1", "dedupe:on", "interval:0"}, nullptr},
+        LoadCase {"CrInsideALineIsDropped", "a\rb\r\n2\r\r\nqc\ryes\r\n9",
+            {"file:ab", "pos:2", "dedupe:on", "interval:9"}, nullptr},
         LoadCase {"ChinesePath", "D:\\\xCA\xD6\xBB\xFA.txt\r\n0\r\nqcno\r\n5000\r\n",
-                  {"file:D:\\\xCA\xD6\xBB\xFA.txt", "pos:0", "dedupe:off", "interval:5000"}, nullptr}),
+            {"file:D:\\\xCA\xD6\xBB\xFA.txt", "pos:0", "dedupe:off", "interval:5000"}, nullptr}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgressFile, FreshStartSavesFifteenBytes)

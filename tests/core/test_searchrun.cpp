@@ -69,8 +69,8 @@ public:
     std::string localAddress() override { return address; }
     void information(std::string_view text) override { boxes.push_back("information:" + std::string(text)); }
     void message(std::string_view text) override { boxes.push_back("message:" + std::string(text)); }
-    std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
-                                        std::string_view value) override
+    std::optional<std::string> inputBox(
+        std::string_view caption, std::string_view prompt, std::string_view value) override
     {
         boxes.push_back("input:" + std::string(caption) + "|" + std::string(prompt) + "|" + std::string(value));
         if (auto during = std::exchange(whileInputOpen, nullptr))
@@ -83,7 +83,7 @@ public:
         entries.pop_front();
         return entry;
     }
-    void repaint() override {}
+    void repaint() override { }
     void clearResults() override { results.clear(); }
     void setPanel(int panel, std::string_view text) override { panels[panel] = text; }
     void setCommands(bool start, bool stop, bool import) override { commands = {start, stop, import}; }
@@ -109,7 +109,7 @@ public:
             throw Error("Interface not supported");
         return pages && !urls.empty() ? pages(urls.back()) : std::u16string();
     }
-    void showPageText(std::u16string_view) override {}
+    void showPageText(std::u16string_view) override { }
     void extractNumbers() override
     {
         struct Sink : NumberSink {
@@ -207,8 +207,8 @@ TEST_F(Run, StartRefusesWhenOfflineOrWithoutKeywords)
 struct PromptCase {
     std::optional<std::string> entry;
     const char* firstWord; // nullptr: no run
-    const char* message;   // nullptr: none
-    const char* error;     // nullptr: none
+    const char* message; // nullptr: none
+    const char* error; // nullptr: none
 };
 
 TEST_F(Run, StartPositionPrompt)
@@ -292,8 +292,8 @@ TEST_F(Run, WalksPagesAndKeywordsPacedByTheTimer)
     host.advance(1);
 
     const std::string chinese = "%CA%D6%BB%FA%BA%C5%C2%EB";
-    EXPECT_EQ(host.urls, (std::vector<std::string> {url(chinese, 0), url(chinese, 10), url(chinese, 20),
-                                                    url("Q%26A+1", 0)}));
+    EXPECT_EQ(
+        host.urls, (std::vector<std::string> {url(chinese, 0), url(chinese, 10), url(chinese, 20), url("Q%26A+1", 0)}));
     EXPECT_EQ(host.clicks.back(), "BitBtn1");
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(host.savedKeywordPos, 2);

@@ -48,7 +48,8 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
 {
     create();
     EXPECT_TRUE(dialogs.seen().empty());
-    EXPECT_EQ(form->windowTitle(), kTitle + QStringLiteral("  —主页: https://www.example.com/kestrune/ 电话: 000-00000000"));
+    EXPECT_EQ(
+        form->windowTitle(), kTitle + QStringLiteral("  —主页: https://www.example.com/kestrune/ 电话: 000-00000000"));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(form->font().family()))
         << form->font().family().toStdString();
@@ -59,10 +60,14 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
         const char* hint;
     };
     const Button buttons[] = {
-        {"SpeedButton4", "导入", "导入关键字列表"}, {"SpeedButton2", "搜索", "开始手机搜索"},
-        {"SpeedButton3", "终止", "终止手机搜索"},   {"SpeedButton5", "保存", "保存搜索结果"},
-        {"SpeedButton8", "进程", "保存搜索进程"},   {"SpeedButton1", "合并", "合并数据文件"},
-        {"SpeedButton6", "主页", "访问软件主页"},   {"SpeedButton9", "关于", "关于本软件"},
+        {"SpeedButton4", "导入", "导入关键字列表"},
+        {"SpeedButton2", "搜索", "开始手机搜索"},
+        {"SpeedButton3", "终止", "终止手机搜索"},
+        {"SpeedButton5", "保存", "保存搜索结果"},
+        {"SpeedButton8", "进程", "保存搜索进程"},
+        {"SpeedButton1", "合并", "合并数据文件"},
+        {"SpeedButton6", "主页", "访问软件主页"},
+        {"SpeedButton9", "关于", "关于本软件"},
         {"SpeedButton10", "退出", "退出软件系统"},
     };
     int left = 2;
@@ -80,7 +85,7 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0, 255, 0));
 
     const QString panels[7] = {QStringLiteral("总数："), {}, QStringLiteral("进程："), {}, QStringLiteral("手机："), {},
-                               QString::fromUtf8(ContactLine.data(), qsizetype(ContactLine.size()))};
+        QString::fromUtf8(ContactLine.data(), qsizetype(ContactLine.size()))};
     const int widths[6] = {39, 50, 39, 50, 39, 50};
     for (int i = 0; i < 7; ++i) {
         auto* panel = form->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
@@ -137,7 +142,7 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
     const QList<QAction*> items = form->PopupMenu1->actions();
     ASSERT_EQ(items.size(), 7);
     const char* captions[] = {"显示主程序(&S)", "最小化显示(&M)", "与我们联系(&L)", "访问Ostvel主页(&V)",
-                              "关于本软件(&A)", "", "退 出(&Exit)"};
+        "关于本软件(&A)", "", "退 出(&Exit)"};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(items[i]->objectName(), QStringLiteral("N%1").arg(17 + i));
         EXPECT_EQ(items[i]->text(), QString::fromUtf8(captions[i]));
@@ -277,7 +282,14 @@ TEST_F(MainWindow, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
     create();
     form->show();
     const std::pair<const char*, int> table[] = {
-        {"0", 1}, {"5000", 1000}, {"", 1}, {"abc", 1}, {"-3", 1}, {"12", 12}, {"$10", 16}, {" 7", 7},
+        {"0", 1},
+        {"5000", 1000},
+        {"", 1},
+        {"abc", 1},
+        {"-3", 1},
+        {"12", 12},
+        {"$10", 16},
+        {" 7", 7},
     };
     for (const auto& [typed, value] : table) {
         auto* line = form->SpinEdit1->findChild<QLineEdit*>();

@@ -109,7 +109,8 @@ TEST_F(MergeCommand, MissingInputMergesTheFilesBeforeItThenShowsTheError)
     EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：2"));
     ASSERT_EQ(dialogs.seen().size(), 3u);
     EXPECT_EQ(dialogs.seen()[2].kind, DialogKind::Error);
-    EXPECT_EQ(dialogs.seen()[2].caption, QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size())));
+    EXPECT_EQ(
+        dialogs.seen()[2].caption, QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size())));
     EXPECT_EQ(dialogs.seen()[2].text, QStringLiteral("Cannot open file ") + path("b.txt") + QStringLiteral("."));
     EXPECT_FALSE(dialogs.busyAtBox[2]);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -135,7 +136,8 @@ TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNoth
     form->SpeedButton1->click();
     ASSERT_EQ(dialogs.seen().size(), 6u);
     EXPECT_EQ(dialogs.seen()[5].kind, DialogKind::Error);
-    EXPECT_EQ(dialogs.seen()[5].text, QStringLiteral("Cannot create file ") + path("no folder/out.txt") + QStringLiteral("."));
+    EXPECT_EQ(dialogs.seen()[5].text,
+        QStringLiteral("Cannot create file ") + path("no folder/out.txt") + QStringLiteral("."));
     EXPECT_FALSE(dialogs.busyAtBox[5]);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->panelText(6), startStatus);

@@ -58,13 +58,13 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
     ASSERT_TRUE(QTest::qWaitFor(finished, 40000)) << form.panelText(6).toStdString();
 
     const QByteArray base = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
-    EXPECT_EQ(engine.requests(), (QList<QByteArray> {base + chinese + "&pn=0&cl=3", base + chinese + "&pn=10&cl=3",
-                                                     base + chinese + "&pn=20&cl=3", base + "Q%26A+1&pn=0&cl=3"}));
-    EXPECT_EQ(listed(form), (QStringList {QStringLiteral("13800000100"), QStringLiteral("13800000101"),
-                                          QStringLiteral("13900000000"), QStringLiteral("13800000102"),
-                                          QStringLiteral("13800000103"), QStringLiteral("13800000104"),
-                                          QStringLiteral("13800000105"), QStringLiteral("15000000200"),
-                                          QStringLiteral("15000000201")}));
+    EXPECT_EQ(engine.requests(),
+        (QList<QByteArray> {base + chinese + "&pn=0&cl=3", base + chinese + "&pn=10&cl=3",
+            base + chinese + "&pn=20&cl=3", base + "Q%26A+1&pn=0&cl=3"}));
+    EXPECT_EQ(listed(form),
+        (QStringList {QStringLiteral("13800000100"), QStringLiteral("13800000101"), QStringLiteral("13900000000"),
+            QStringLiteral("13800000102"), QStringLiteral("13800000103"), QStringLiteral("13800000104"),
+            QStringLiteral("13800000105"), QStringLiteral("15000000200"), QStringLiteral("15000000201")}));
     EXPECT_EQ(form.panelText(1), QStringLiteral("2"));
     EXPECT_EQ(form.panelText(3), QStringLiteral("2"));
     EXPECT_EQ(form.panelText(5), QStringLiteral("9"));

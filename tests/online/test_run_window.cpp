@@ -136,7 +136,8 @@ TEST_F(RunWindow, AFailedSaveAtTheFinishReachesTheErrorBox)
     view->text = page("13800000001", false);
     dialogs.answerOk();
     form->Timer1->setInterval(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.seen().empty() && dialogs.seen().back().kind == DialogKind::Error; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !dialogs.seen().empty() && dialogs.seen().back().kind == DialogKind::Error; }, 5000));
     ASSERT_EQ(dialogs.seen().back().kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("File access denied."));
     EXPECT_FALSE(form->Timer1->isActive());

@@ -27,9 +27,10 @@ TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
     EXPECT_EQ(browser.bodyText(), QString()) << "nothing loaded yet";
 
     // The page's own script tries to fake the text and to empty the body after a while.
-    ASSERT_TRUE(load(browser, QStringLiteral("<html><body><p>联系电话：13800000001</p><div>second<br>third</div>"
-                                             "<script>Object.defineProperty(HTMLElement.prototype, 'innerText',"
-                                             " { get: function () { return 'fake'; } });</script></body></html>")));
+    ASSERT_TRUE(load(browser,
+        QStringLiteral("<html><body><p>联系电话：13800000001</p><div>second<br>third</div>"
+                       "<script>Object.defineProperty(HTMLElement.prototype, 'innerText',"
+                       " { get: function () { return 'fake'; } });</script></body></html>")));
     EXPECT_EQ(browser.bodyText(), QStringLiteral("联系电话：13800000001\r\n\r\nsecond\r\nthird"));
 
     ASSERT_TRUE(load(browser, QStringLiteral("<html><frameset><frame src='about:blank'></frameset></html>")));
@@ -40,8 +41,9 @@ TEST(WebBrowser, ARendererThatDoesNotAnswerCountsAsAnEmptyPage)
 {
     WebBrowser browser;
     browser.show();
-    ASSERT_TRUE(load(browser, QStringLiteral("<html><body>busy<script>setTimeout(function () { for (;;) {} }, 100);"
-                                             "</script></body></html>")));
+    ASSERT_TRUE(load(browser,
+        QStringLiteral("<html><body>busy<script>setTimeout(function () { for (;;) {} }, 100);"
+                       "</script></body></html>")));
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();

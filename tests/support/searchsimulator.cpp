@@ -59,20 +59,20 @@ void SearchSimulator::serve(QTcpSocket* socket)
         body = "not found";
     }
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
 QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn) const
 {
-    const Keyword keyword = m_keywords.value(
-        word, Keyword {m_defaultPages, 13000000000 + qint64(qHash(word) % 1000000) * 1000});
+    const Keyword keyword
+        = m_keywords.value(word, Keyword {m_defaultPages, 13000000000 + qint64(qHash(word) % 1000000) * 1000});
     const int page = pn / 10;
     std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
                        "<title>百度搜索</title></head><body><p>百度一下，找到相关结果约100个</p>";
     for (int i = 0; i < 2; ++i) {
-        html += "<div><h3>结果 " + std::to_string(i + 1) + "</h3><p>联系电话：" + std::to_string(keyword.first + 2 * page + i)
-            + " 地址：北京市</p></div>";
+        html += "<div><h3>结果 " + std::to_string(i + 1) + "</h3><p>联系电话："
+            + std::to_string(keyword.first + 2 * page + i) + " 地址：北京市</p></div>";
     }
     html += "<div><p>客服 " + sharedNumber().toStdString() + "</p></div>";
     if (page + 1 < keyword.pages)

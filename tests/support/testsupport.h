@@ -33,7 +33,8 @@ std::string listFolder(const std::filesystem::path& path);
 // protection holds there too.
 class WriteProtected {
 public:
-    explicit WriteProtected(const std::filesystem::path& path, std::filesystem::perms perms = std::filesystem::perms(0555));
+    explicit WriteProtected(
+        const std::filesystem::path& path, std::filesystem::perms perms = std::filesystem::perms(0555));
     ~WriteProtected();
     WriteProtected(const WriteProtected&) = delete;
     WriteProtected& operator=(const WriteProtected&) = delete;
