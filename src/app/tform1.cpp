@@ -2,6 +2,7 @@
 
 #include "app/atomicfile.h"
 #include "app/constants.h"
+#include "app/fonts.h"
 #include "app/guard.h"
 #include "app/qtstrings.h"
 #include "app/tspinedit.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,39 +32,6 @@
 
 namespace kestrune {
 namespace {
-
-// "宋体" where it is installed, else an installed font that has Chinese characters; 12 px.
-QFont programFont()
-{
-    const QStringList installed = QFontDatabase::families();
-    QString family;
-    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun")}) {
-        if (installed.contains(name, Qt::CaseInsensitive)) {
-            family = name;
-            break;
-        }
-    }
-    if (family.isEmpty()) {
-        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-        for (const QString& name : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                 QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-                 QStringLiteral("AR PL UMing CN")}) {
-            if (chinese.contains(name, Qt::CaseInsensitive)) {
-                family = name;
-                break;
-            }
-        }
-        if (family.isEmpty() && !chinese.isEmpty())
-            family = chinese.front();
-    }
-    QFont font = QApplication::font();
-    if (!family.isEmpty())
-        font.setFamilies({family});
-    font.setPixelSize(12);
-    font.setBold(false);
-    font.setItalic(false);
-    return font;
-}
 
 QFrame* bevelledPanel(QWidget* parent, const QString& name)
 {
@@ -88,7 +55,7 @@ TForm1::TForm1(Options options)
 
     setWindowTitle(fromUtf8(ApplicationTitle) + QStringLiteral("  —主页: ") + fromUtf8(HomePageAddress)
         + QStringLiteral(" 电话: ") + fromUtf8(TelephoneNumber));
-    setFont(programFont());
+    setFont(songFont(12));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 

@@ -1,6 +1,7 @@
 #include "shell/tform2.h"
 
 #include "app/constants.h"
+#include "app/fonts.h"
 #include "app/guard.h"
 #include "app/qtstrings.h"
 #include "shell/pictures.h"
@@ -31,15 +32,6 @@ QFont dialogFont()
     return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")},
         11);
-}
-
-// "宋体" where it is installed, else a face with Chinese characters.
-QFont songFont(int pixelSize, bool bold = false)
-{
-    return fontOf({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")},
-        pixelSize, bold);
 }
 
 QLabel* blueLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, QPoint at)
