@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots on a virtual X server with a window manager (openbox) and a
-# notification area (trayer): the main window, the tray icon before and with its menu, and the
-# about box.
+# notification area (trayer): the main window, the tray icon before and with its menu, the
+# about box, and a run against the tests' stand-in search engine.
 # Usage: scripts/screenshot.sh [folder]   (default docs/; needs a build: scripts/run.sh or
 # scripts/test.sh, and the packages of scripts/install-deps.sh)
 set -euo pipefail
@@ -18,7 +18,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+# -ac: the run below goes in a UTS namespace of its own, where the X authority's host name differs.
+xvfb-run -a -s "-ac -screen 0 800x600x24" bash -c '
   set -euo pipefail
   program=$1 work=$2
   openbox >/dev/null 2>&1 &
@@ -48,11 +49,35 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   sleep 2
   import -frame -window "$about" "$work/about-box.png"
   kill "$pid"
+  sleep 1
+
+  # A run against the stand-in search engine, in a UTS namespace whose host name does not
+  # resolve, so that the online test lets it start: 导入 a keyword file, 搜索 from the offered
+  # position, and the first pages.
+  printf "\xca\xd6\xbb\xfa\xba\xc5\xc2\xeb\r\nQ&A 1\r\n" > "$work/keywords.txt"
+  build/bin/search_simulator 8808 3 >/dev/null 2>&1 & engine=$!
+  KESTRUNE_SEARCH_HOST=127.0.0.1:8808 tests/run-in-own-uts.sh "$program" >/dev/null 2>&1 & pid=$!
+  sleep 2
+  main=$(xdotool search --sync --onlyvisible --name "Kestrune.*主页" | head -1)
+  sleep 3
+  xdotool mousemove --window "$main" $((2 + 27)) 13 click 1
+  sleep 2
+  xdotool type --delay 20 "$work/keywords.txt"
+  xdotool key Return
+  sleep 2
+  xdotool mousemove --window "$main" $((2 + 56 + 27)) 13 click 1
+  sleep 2
+  xdotool key Return
+  sleep 16
+  xdotool mousemove 5 590
+  import -frame -window "$main" "$work/run.png"
+  kill "$pid" "$engine"
 ' _ "$program" "$work"
 
 cp "$work/main-window.png" "$out/main-window.png"
 cp "$work/about-box.png" "$out/about-box.png"
+cp "$work/run.png" "$out/run.png"
 convert \( "$work/tray.png" -gravity NorthEast -crop 240x170+0+0 +repage \) \
   \( -size 12x170 xc:white \) \( "$work/menu.png" -gravity NorthEast -crop 240x170+0+0 +repage \) \
   +append "$out/tray-menu.png"
-echo "Wrote $out/main-window.png, $out/tray-menu.png, $out/about-box.png"
+echo "Wrote $out/main-window.png, $out/tray-menu.png, $out/about-box.png, $out/run.png"
