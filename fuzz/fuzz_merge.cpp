@@ -3,32 +3,12 @@
 // lines, and the line splitter must give the same lines whatever pieces the data comes in.
 #include "files/datamerge.h"
 #include "files/lineorder.h"
+#include "mergereference.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-std::string insertionMerge(const std::vector<std::string>& lines, const kestrune::LineOrder& order)
-{
-    std::vector<std::string> list;
-    for (const std::string& line : lines) {
-        const auto place = std::lower_bound(list.begin(), list.end(), line,
-            [&](const std::string& a, const std::string& b) { return order.compare(a, b) < 0; });
-        if (place != list.end() && order.compare(*place, line) == 0)
-            continue;
-        list.insert(place, line);
-    }
-    std::string out;
-    for (const std::string& line : list)
-        out += line + "\r\n";
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -60,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& line : lines)
         merger.add(line);
     const kestrune::MergedLines merged = merger.finish();
-    const std::string expected = insertionMerge(lines, order);
+    const std::string expected = kestrune::test::insertionMerge(lines, order);
     if (merged.bytes.view() != expected)
         std::abort();
     if (merged.count != size_t(std::count(expected.begin(), expected.end(), '\n')))

@@ -309,31 +309,29 @@ void TForm1::buildDialogs()
 
 void TForm1::bindCommands()
 {
-    const auto bind = [this](QToolButton* button, void (TForm1::*handler)()) {
-        connect(
-            button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    // Every handler runs through the guard, so that no failure goes on into the event loop.
+    const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    bind(SpeedButton4, &TForm1::SpeedButton4Click);
-    bind(SpeedButton2, &TForm1::N2Click);
-    bind(SpeedButton3, &TForm1::N3Click);
-    bind(SpeedButton5, &TForm1::N5Click);
-    bind(SpeedButton8, &TForm1::SpeedButton8Click);
-    bind(SpeedButton1, &TForm1::SpeedButton1Click);
-    bind(SpeedButton10, &TForm1::SpeedButton10Click);
-    bindItem(N23, &TForm1::N23Click);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    bind(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
+    bind(SpeedButton2, &QToolButton::clicked, &TForm1::N2Click);
+    bind(SpeedButton3, &QToolButton::clicked, &TForm1::N3Click);
+    bind(SpeedButton5, &QToolButton::clicked, &TForm1::N5Click);
+    bind(SpeedButton8, &QToolButton::clicked, &TForm1::SpeedButton8Click);
+    bind(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+    bind(SpeedButton6, &QToolButton::clicked, &TForm1::N20Click);
+    bind(SpeedButton9, &QToolButton::clicked, &TForm1::N15Click);
+    bind(SpeedButton10, &QToolButton::clicked, &TForm1::SpeedButton10Click);
+    bind(N17, &QAction::triggered, &TForm1::N17Click);
+    bind(N18, &QAction::triggered, &TForm1::N18Click);
+    bind(N19, &QAction::triggered, &TForm1::N14Click);
+    bind(N20, &QAction::triggered, &TForm1::N20Click);
+    bind(N21, &QAction::triggered, &TForm1::N15Click);
+    bind(N23, &QAction::triggered, &TForm1::N23Click);
+    bind(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    // The two run steps are clicked from code; their failures go back to the code that clicked.
     bindStep(Button1, &TForm1::Button1Click);
     bindStep(BitBtn1, &TForm1::BitBtn1Click);
-    bindItem(N17, &TForm1::N17Click);
-    bindItem(N18, &TForm1::N18Click);
-    bindItem(N19, &TForm1::N14Click);
-    bindItem(N20, &TForm1::N20Click);
-    bindItem(N21, &TForm1::N15Click);
-    bind(SpeedButton6, &TForm1::N20Click);
-    bind(SpeedButton9, &TForm1::N15Click);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitDataRequest);

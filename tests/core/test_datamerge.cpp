@@ -2,6 +2,7 @@
 #include "app/errors.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
+#include "mergereference.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,10 @@ std::string gbk(std::string_view utf8)
     return utf8ToCp936(utf8);
 }
 
-// The merge as the old program did it: each line looked up by halving search and inserted at its
-// place unless the list holds a duplicate.
+// The merge the slow way, for comparison.
 std::string insertionMerge(std::string_view data, const LineOrder& order)
 {
-    std::vector<std::string> list;
-    for (const std::string& line : splitLines(data)) {
-        const auto place = std::lower_bound(list.begin(), list.end(), line,
-            [&](const std::string& a, const std::string& b) { return order.compare(a, b) < 0; });
-        if (place != list.end() && order.compare(*place, line) == 0)
-            continue;
-        list.insert(place, line);
-    }
-    std::string out;
-    for (const std::string& line : list)
-        out += line + "\r\n";
-    return out;
+    return test::insertionMerge(splitLines(data), order);
 }
 
 std::string merge(std::string_view data, const LineOrder& order, size_t* count = nullptr)
