@@ -12,6 +12,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace kestrune {
@@ -281,23 +282,63 @@ std::string_view LineMerger::textLine(size_t line) const
     return std::string_view(m_textBytes.data() + m_text[line].offset, m_text[line].length);
 }
 
+void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, SortedText& into) const
+{
+    into.entries.reserve(last - first);
+    std::u16string folded;
+    for (size_t i = first; i < last; ++i) {
+        order.foldedText(textLine(i), folded);
+        const size_t offset = into.keys.size();
+        size_t room = folded.size() * 4 + 16;
+        into.keys.reserve(offset + room);
+        size_t length = order.sortKey(folded, reinterpret_cast<unsigned char*>(into.keys.data() + offset), room);
+        if (length > room) {
+            into.keys.reserve(offset + length);
+            length = order.sortKey(folded, reinterpret_cast<unsigned char*>(into.keys.data() + offset), length);
+        }
+        into.keys.resize(offset + length);
+        into.entries.push_back({0, offset, length, i});
+    }
+}
+
 LineMerger::SortedText LineMerger::sortText()
 {
+    // The collation keys are the costliest part of the merge: with many lines, a second thread
+    // makes the keys of the second half, with a line order of its own.
+    const size_t split = m_text.size() >= ParallelKeysFrom ? m_text.size() / 2 : m_text.size();
     SortedText sorted;
-    sorted.entries.reserve(m_text.size());
-    std::u16string folded;
-    for (size_t i = 0; i < m_text.size(); ++i) {
-        m_order.foldedText(textLine(i), folded);
-        const size_t offset = sorted.keys.size();
-        size_t room = folded.size() * 4 + 16;
-        sorted.keys.reserve(offset + room);
-        size_t length = m_order.sortKey(folded, reinterpret_cast<unsigned char*>(sorted.keys.data() + offset), room);
-        if (length > room) {
-            sorted.keys.reserve(offset + length);
-            length = m_order.sortKey(folded, reinterpret_cast<unsigned char*>(sorted.keys.data() + offset), length);
+    SortedText second;
+    std::exception_ptr secondFailure;
+    std::thread helper;
+    struct Join {
+        std::thread& thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
         }
-        sorted.keys.resize(offset + length);
-        sorted.entries.push_back({0, offset, length, i});
+    } join {helper};
+    if (split < m_text.size()) {
+        helper = std::thread([&] {
+            try {
+                const LineOrder order(m_order.locale());
+                makeKeys(order, split, m_text.size(), second);
+            } catch (...) {
+                secondFailure = std::current_exception();
+            }
+        });
+    }
+    makeKeys(m_order, 0, split, sorted);
+    if (helper.joinable())
+        helper.join();
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
+    const size_t base = sorted.keys.size();
+    sorted.keys.append(second.keys.view());
+    second.keys.reset();
+    for (SortedText::Entry entry : second.entries) {
+        entry.keyOffset += base;
+        sorted.entries.push_back(entry);
     }
 
     TextSorter sorter(*this, sorted);

@@ -52,6 +52,9 @@ public:
     LineMerger(const LineMerger&) = delete;
     LineMerger& operator=(const LineMerger&) = delete;
 
+    // Text lines from which their collation keys are made on two threads.
+    static constexpr size_t ParallelKeysFrom = 20000;
+
     void add(std::string_view line);
     // The merger is empty afterwards.
     MergedLines finish();
@@ -65,6 +68,8 @@ private:
     class TextSorter;
 
     SortedText sortText();
+    // The collation keys of the text lines `first` to `last`, in that order, appended to `into`.
+    void makeKeys(const LineOrder& order, size_t first, size_t last, SortedText& into) const;
     std::string_view textLine(size_t line) const;
 
     const LineOrder& m_order;

@@ -188,6 +188,33 @@ TEST(LineOrder, FastMergeEqualsTheHalvingSearchInsertion)
     EXPECT_EQ(count, 10u);
 }
 
+// Enough lines for the keys to be made on two threads; against a stable sort by the line order
+// that keeps the first of each group of duplicates, which gives what the insertion gives.
+TEST(LineOrder, ManyLinesSortAsFew)
+{
+    const LineOrder chinese("zh_CN");
+    const std::string words[] = {gbk("手机"), gbk("号码"), gbk("北京"), "Mobile", "mobile", "NUMBER", "number", "13",
+        "Ab", gbk("Ａb"), " ", "-"};
+    std::mt19937 random(7);
+    std::vector<std::string> lines;
+    std::string data;
+    for (size_t line = 0; line < LineMerger::ParallelKeysFrom + 4000; ++line) {
+        std::string text;
+        for (int i = int(random() % 4); i >= 0; --i)
+            text += words[random() % std::size(words)];
+        data += text + "\r\n";
+        lines.push_back(std::move(text));
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+        [&](const std::string& a, const std::string& b) { return chinese.compare(a, b) < 0; });
+    std::string expected;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0 || chinese.compare(lines[i - 1], lines[i]) != 0)
+            expected += lines[i] + "\r\n";
+    }
+    EXPECT_EQ(merge(data, chinese), expected);
+}
+
 TEST(LineOrder, FollowsTheLocale)
 {
     const std::string input = gbk("上海\r\n北京\r\n");
