@@ -5,12 +5,24 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kestrune {
 namespace {
 
 DialogResponder* g_responder = nullptr;
+QPointer<QWidget> g_mainWindow;
+
+// A box blocks the main window only, so that the tray icon and its menu keep answering while it
+// is open; it shows also while the main window is hidden.
+void blockMainWindowOnly(QDialog& box)
+{
+    if (!g_mainWindow)
+        return;
+    box.setParent(g_mainWindow, box.windowFlags() | Qt::Dialog);
+    box.setWindowModality(Qt::WindowModal);
+}
 
 QString applicationTitle()
 {
@@ -20,6 +32,7 @@ QString applicationTitle()
 void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text);
+    blockMainWindowOnly(box);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -27,6 +40,7 @@ void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text
 QStringList runFileDialog(const FileDialogSpec& spec)
 {
     QFileDialog dialog(nullptr, spec.title, spec.directory);
+    blockMainWindowOnly(dialog);
     dialog.setNameFilter(spec.filter);
     dialog.setDefaultSuffix(spec.defaultSuffix);
     switch (spec.mode) {
@@ -69,6 +83,11 @@ DialogAnswer askFile(DialogKind kind, const FileDialogSpec& spec)
 
 } // namespace
 
+void Dialogs::setMainWindow(QWidget* window)
+{
+    g_mainWindow = window;
+}
+
 void Dialogs::setResponder(DialogResponder* responder)
 {
     g_responder = responder;
@@ -103,6 +122,7 @@ bool Dialogs::question(const QString& text)
     if (g_responder)
         return ask(DialogKind::Question, QStringLiteral("确认"), text).accepted;
     QuestionBox box(text);
+    blockMainWindowOnly(box);
     box.exec();
     return box.answeredYes();
 }
@@ -148,6 +168,7 @@ std::optional<QString> Dialogs::inputBox(const QString& caption, const QString& 
         return answer.text;
     }
     QInputDialog dialog;
+    blockMainWindowOnly(dialog);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);

@@ -61,6 +61,9 @@ public:
     static QStringList openFiles(const FileDialogSpec& spec);
     static QString saveFile(const FileDialogSpec& spec);
 
+    // The window that the boxes block while they are open; nullptr: the whole program.
+    static void setMainWindow(QWidget* window);
+
     // Routes every request to `responder` in place of a real box; nullptr restores real boxes.
     static void setResponder(DialogResponder* responder);
 };

@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
     }
 
     kestrune::TForm1 form1;
+    kestrune::Dialogs::setMainWindow(&form1);
     // The about box comes after the main window and, declared later, goes before it.
     kestrune::TForm2 form2({}, &form1);
     form1.setAboutBox(&form2);
