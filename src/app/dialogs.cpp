@@ -99,9 +99,9 @@ QuestionBox::QuestionBox(const QString& text)
     setIcon(QMessageBox::Question);
     setText(text);
     m_yes = addButton(QStringLiteral("是[&Y]"), QMessageBox::YesRole);
-    m_no = addButton(QStringLiteral("否[&N]"), QMessageBox::NoRole);
+    QPushButton* no = addButton(QStringLiteral("否[&N]"), QMessageBox::NoRole);
     setDefaultButton(m_yes);
-    setEscapeButton(m_no);
+    setEscapeButton(no);
 }
 
 bool QuestionBox::answeredYes() const

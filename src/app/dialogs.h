@@ -81,7 +81,6 @@ protected:
 
 private:
     QPushButton* m_yes = nullptr;
-    QPushButton* m_no = nullptr;
     bool m_closedByFrame = false;
 };
 

@@ -55,7 +55,6 @@ public:
 
     ResultListModel& results() { return *m_results; }
     RunState& run() { return m_run; }
-    const std::filesystem::path& progressFile() const { return m_progressFile; }
 
     // Tool bar
     QWidget* CoolBar1 = nullptr;

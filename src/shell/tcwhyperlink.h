@@ -19,7 +19,6 @@ public:
     QString url() const { return m_url; }
     void setUrl(const QString& url) { m_url = url; }
 
-    bool pressedOnce() const { return m_pressedOnce; }
     QColor textColor() const;
 
     static QColor restColor() { return QColor(0, 0, 255); }
