@@ -1,6 +1,6 @@
 // Costs of the helpers that every page goes through.
-#include "app/codepage.h"
-#include "app/intconv.h"
+#include "base/codepage.h"
+#include "base/intconv.h"
 
 #include <benchmark/benchmark.h>
 

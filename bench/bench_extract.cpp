@@ -1,5 +1,5 @@
 // The scan of one result page, with an empty result list and with a million numbers listed.
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "search/extract.h"
 #include "search/resultlist.h"
 

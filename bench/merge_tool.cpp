@@ -2,7 +2,7 @@
 // that the merge can be timed against other tools on the same files.
 //   kestrune_merge OUTPUT INPUT...
 // The collation follows LC_ALL, LC_COLLATE or LANG.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 

@@ -1,6 +1,6 @@
 // The integer conversion against an independent reading of its rule.
-#include "app/errors.h"
-#include "app/intconv.h"
+#include "base/errors.h"
+#include "base/intconv.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The JPEG decoding of the about box's pictures: any bytes give either a whole picture of the
 // size its header states or an Error, never a crash, a leak or a read outside the input.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "shell/jpegdecode.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The progress file's line reader: any split of the bytes gives the same four lines, no line
 // keeps a line break, and nothing after the fourth line matters.
-#include "app/errors.h"
-#include "app/intconv.h"
+#include "base/errors.h"
+#include "base/intconv.h"
 #include "files/progressfile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Kestrune: start-up, the event loop and the tear-down.
-#include "app/dialogs.h"
-#include "app/guard.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "app/tform1.h"
 #include "shell/pictures.h"
 #include "shell/tform2.h"

@@ -1,15 +1,15 @@
 #include "app/tform1.h"
 
-#include "app/atomicfile.h"
-#include "app/constants.h"
-#include "app/fonts.h"
-#include "app/guard.h"
-#include "app/qtstrings.h"
-#include "app/tspinedit.h"
+#include "base/atomicfile.h"
+#include "base/constants.h"
+#include "ui/fonts.h"
+#include "ui/guard.h"
+#include "ui/qtstrings.h"
+#include "ui/tspinedit.h"
 #include "files/progressfile.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
-#include "search/runbinding.h"
+#include "app/runbinding.h"
 #include "search/webbrowser.h"
 
 #include <QAction>

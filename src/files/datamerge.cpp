@@ -1,7 +1,7 @@
 #include "files/datamerge.h"
 
-#include "app/atomicfile.h"
-#include "app/errors.h"
+#include "base/atomicfile.h"
+#include "base/errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "files/lineorder.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

@@ -1,8 +1,8 @@
 #include "files/progressfile.h"
 
-#include "app/atomicfile.h"
-#include "app/errors.h"
-#include "app/intconv.h"
+#include "base/atomicfile.h"
+#include "base/errors.h"
+#include "base/intconv.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "search/keywordfile.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "search/resultlist.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <functional>
 #include <limits>

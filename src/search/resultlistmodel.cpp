@@ -1,6 +1,6 @@
 #include "search/resultlistmodel.h"
 
-#include "app/qtstrings.h"
+#include "ui/qtstrings.h"
 
 #include <algorithm>
 

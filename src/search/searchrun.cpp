@@ -1,9 +1,9 @@
 #include "search/searchrun.h"
 
-#include "app/codepage.h"
-#include "app/constants.h"
-#include "app/errors.h"
-#include "app/intconv.h"
+#include "base/codepage.h"
+#include "base/constants.h"
+#include "base/errors.h"
+#include "base/intconv.h"
 #include "search/pagelines.h"
 #include "search/query.h"
 

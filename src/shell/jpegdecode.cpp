@@ -1,6 +1,6 @@
 #include "shell/jpegdecode.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <csetjmp>
 #include <cstdio>

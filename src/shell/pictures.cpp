@@ -1,7 +1,7 @@
 #include "shell/pictures.h"
 
-#include "app/errors.h"
-#include "app/qtstrings.h"
+#include "base/errors.h"
+#include "ui/qtstrings.h"
 #include "shell/jpegdecode.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "shell/tform2.h"
 
-#include "app/constants.h"
-#include "app/fonts.h"
-#include "app/guard.h"
-#include "app/qtstrings.h"
+#include "base/constants.h"
+#include "ui/fonts.h"
+#include "ui/guard.h"
+#include "ui/qtstrings.h"
 #include "shell/pictures.h"
 #include "shell/tcwhyperlink.h"
 

@@ -1,5 +1,5 @@
-#include "app/atomicfile.h"
-#include "app/errors.h"
+#include "base/atomicfile.h"
+#include "base/errors.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/codepage.h"
-#include "app/errors.h"
+#include "base/codepage.h"
+#include "base/errors.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 #include "mergereference.h"

@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "app/intconv.h"
+#include "base/errors.h"
+#include "base/intconv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/codepage.h"
-#include "app/errors.h"
+#include "base/codepage.h"
+#include "base/errors.h"
 #include "search/keywordfile.h"
 #include "search/pagelines.h"
 #include "search/query.h"

@@ -1,5 +1,5 @@
-#include "app/codepage.h"
-#include "app/errors.h"
+#include "base/codepage.h"
+#include "base/errors.h"
 #include "search/extract.h"
 #include "search/resultlist.h"
 #include "search/searchrun.h"

@@ -1,5 +1,5 @@
 // The 合并 command: dialogs, status panel, busy cursor and the error box.
-#include "app/constants.h"
+#include "base/constants.h"
 #include "app/tform1.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"

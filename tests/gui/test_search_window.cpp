@@ -1,5 +1,5 @@
 // The search commands of the main window that need no run.
-#include "app/constants.h"
+#include "base/constants.h"
 #include "app/tform1.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"

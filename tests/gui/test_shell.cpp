@@ -1,5 +1,5 @@
-#include "app/codepage.h"
-#include "app/constants.h"
+#include "base/codepage.h"
+#include "base/constants.h"
 #include "app/tform1.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"

@@ -1,7 +1,7 @@
 // The program on the real web engine against a stand-in for the search engine.
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "app/tform1.h"
-#include "app/tspinedit.h"
+#include "ui/tspinedit.h"
 #include "scripteddialogs.h"
 #include "search/localaddress.h"
 #include "search/resultlistmodel.h"

@@ -1,7 +1,7 @@
 // Runs through the main window with a page view that needs no web engine.
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "app/tform1.h"
-#include "app/tspinedit.h"
+#include "ui/tspinedit.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/localaddress.h"

@@ -1,6 +1,6 @@
 #include "searchsimulator.h"
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 
 #include <QTcpSocket>
 

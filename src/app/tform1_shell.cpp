@@ -1,8 +1,8 @@
 // The main window's part in the shell: its pictures, the tray icon, hiding to the tray and
 // showing again, the about box and the outside links.
-#include "app/constants.h"
-#include "app/guard.h"
-#include "app/qtstrings.h"
+#include "base/constants.h"
+#include "ui/guard.h"
+#include "ui/qtstrings.h"
 #include "app/tform1.h"
 #include "shell/pictures.h"
 #include "shell/tform2.h"

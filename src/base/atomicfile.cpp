@@ -1,6 +1,6 @@
-#include "app/atomicfile.h"
+#include "base/atomicfile.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
 // The main window's search commands: import, start, stop and the page cycle.
-#include "app/dialogs.h"
-#include "app/qtstrings.h"
+#include "ui/dialogs.h"
+#include "ui/qtstrings.h"
 #include "app/tform1.h"
-#include "app/tspinedit.h"
+#include "ui/tspinedit.h"
 #include "search/extract.h"
 #include "search/keywordfile.h"
 #include "search/localaddress.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
-#include "search/runbinding.h"
+#include "app/runbinding.h"
 #include "search/searchrun.h"
 #include "search/webview.h"
 

@@ -1,7 +1,7 @@
-#include "app/tspinedit.h"
+#include "ui/tspinedit.h"
 
-#include "app/intconv.h"
-#include "app/qtstrings.h"
+#include "base/intconv.h"
+#include "ui/qtstrings.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
-#include "app/guard.h"
+#include "ui/guard.h"
 
-#include "app/dialogs.h"
-#include "app/errors.h"
+#include "ui/dialogs.h"
+#include "base/errors.h"
 
 #include <QtGlobal>
 

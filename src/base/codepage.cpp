@@ -1,6 +1,6 @@
-#include "app/codepage.h"
+#include "base/codepage.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>

@@ -1,8 +1,8 @@
 // The main window's file commands: the progress file and the merge of data files.
-#include "app/dialogs.h"
-#include "app/qtstrings.h"
+#include "ui/dialogs.h"
+#include "ui/qtstrings.h"
 #include "app/tform1.h"
-#include "app/tspinedit.h"
+#include "ui/tspinedit.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 #include "files/progressfile.h"

@@ -1,7 +1,7 @@
-#include "app/intconv.h"
+#include "base/intconv.h"
 
-#include "app/codepage.h"
-#include "app/errors.h"
+#include "base/codepage.h"
+#include "base/errors.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
-#include "app/constants.h"
+#include "base/constants.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
