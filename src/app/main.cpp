@@ -1,9 +1,10 @@
 // Kestrune: start-up, the event loop and the tear-down.
-#include "ui/dialogs.h"
-#include "ui/guard.h"
 #include "app/tform1.h"
+#include "base/version.h"
 #include "shell/pictures.h"
 #include "shell/tform2.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
 
 #include <QApplication>
 
@@ -42,8 +43,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrune"));
-    QApplication::setApplicationVersion(QStringLiteral("2.6.0.0"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrune.Kestrune"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTRUNE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTRUNE_DESKTOP_ID));
     // The window may be hidden while the program runs on; the program ends when its close is consented.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kestrune::programIcon());

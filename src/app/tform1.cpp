@@ -1,16 +1,18 @@
 #include "app/tform1.h"
 
+#include "app/runbinding.h"
 #include "base/atomicfile.h"
 #include "base/constants.h"
+#include "files/progressfile.h"
+#include "search/resultlistmodel.h"
+#include "search/resultlistview.h"
+#include "search/webbrowser.h"
+#include "shell/pictures.h"
 #include "ui/fonts.h"
 #include "ui/guard.h"
 #include "ui/qtstrings.h"
 #include "ui/tspinedit.h"
-#include "files/progressfile.h"
-#include "search/resultlistmodel.h"
-#include "search/resultlistview.h"
-#include "app/runbinding.h"
-#include "search/webbrowser.h"
+#include "ui/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTimer>
@@ -31,20 +32,6 @@
 #include <QVBoxLayout>
 
 namespace kestrune {
-namespace {
-
-QFrame* bevelledPanel(QWidget* parent, const QString& name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    // Lowered outside, raised inside: an etched two-pixel frame.
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame->setLineWidth(1);
-    frame->setMidLineWidth(0);
-    return frame;
-}
-
-} // namespace
 
 TForm1::TForm1(Options options)
     : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : options.progressFile)
@@ -55,6 +42,7 @@ TForm1::TForm1(Options options)
 
     setWindowTitle(fromUtf8(ApplicationTitle) + QStringLiteral("  —主页: ") + fromUtf8(HomePageAddress)
         + QStringLiteral(" 电话: ") + fromUtf8(TelephoneNumber));
+    setWindowIcon(programIcon());
     setFont(songFont(12));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -85,7 +73,7 @@ TForm1::TForm1(Options options)
     ListView1->setColumnWidth(175);
     row->addWidget(ListView1);
 
-    Panel10 = bevelledPanel(central, QStringLiteral("Panel10"));
+    Panel10 = etchedFrame(central, QStringLiteral("Panel10"));
     row->addWidget(Panel10, 1);
     auto* inner = new QVBoxLayout(Panel10);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +84,7 @@ TForm1::TForm1(Options options)
     Panel2->setFixedHeight(28);
     inner->addWidget(Panel2);
 
-    Panel11 = bevelledPanel(Panel10, QStringLiteral("Panel11"));
+    Panel11 = etchedFrame(Panel10, QStringLiteral("Panel11"));
     inner->addWidget(Panel11, 1);
     auto* viewBox = new QVBoxLayout(Panel11);
     viewBox->setContentsMargins(0, 0, 0, 0);
@@ -111,7 +99,6 @@ TForm1::TForm1(Options options)
     buildStatusBar();
     buildHiddenControls();
     buildTrayMenu();
-    setPictures();
     buildTrayIcon();
     buildDialogs();
     bindCommands();
@@ -134,17 +121,18 @@ void TForm1::buildToolBar()
         const char* name;
         const char* caption;
         const char* hint;
+        const char* picture;
     };
     const Button buttons[] = {
-        {&SpeedButton4, "SpeedButton4", "导入", "导入关键字列表"},
-        {&SpeedButton2, "SpeedButton2", "搜索", "开始手机搜索"},
-        {&SpeedButton3, "SpeedButton3", "终止", "终止手机搜索"},
-        {&SpeedButton5, "SpeedButton5", "保存", "保存搜索结果"},
-        {&SpeedButton8, "SpeedButton8", "进程", "保存搜索进程"},
-        {&SpeedButton1, "SpeedButton1", "合并", "合并数据文件"},
-        {&SpeedButton6, "SpeedButton6", "主页", "访问软件主页"},
-        {&SpeedButton9, "SpeedButton9", "关于", "关于本软件"},
-        {&SpeedButton10, "SpeedButton10", "退出", "退出软件系统"},
+        {&SpeedButton4, "SpeedButton4", "导入", "导入关键字列表", "import"},
+        {&SpeedButton2, "SpeedButton2", "搜索", "开始手机搜索", "search"},
+        {&SpeedButton3, "SpeedButton3", "终止", "终止手机搜索", "stop"},
+        {&SpeedButton5, "SpeedButton5", "保存", "保存搜索结果", "save"},
+        {&SpeedButton8, "SpeedButton8", "进程", "保存搜索进程", "progress"},
+        {&SpeedButton1, "SpeedButton1", "合并", "合并数据文件", "merge"},
+        {&SpeedButton6, "SpeedButton6", "主页", "访问软件主页", "home"},
+        {&SpeedButton9, "SpeedButton9", "关于", "关于本软件", "about"},
+        {&SpeedButton10, "SpeedButton10", "退出", "退出软件系统", "exit"},
     };
     int left = 2;
     for (const Button& b : buttons) {
@@ -152,6 +140,7 @@ void TForm1::buildToolBar()
         button->setObjectName(QString::fromLatin1(b.name));
         button->setText(QString::fromUtf8(b.caption));
         button->setToolTip(QString::fromUtf8(b.hint));
+        button->setIcon(toolButtonIcon(QString::fromLatin1(b.picture)));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -283,24 +272,24 @@ void TForm1::buildDialogs()
     const QString textFilter = QStringLiteral("Text files(*.txt);;All files(*)");
     const QString chineseFilter = QStringLiteral("文本文件(*.txt);;所有文件(*)");
 
-    OpenDialog1.mode = FileDialogSpec::Mode::Open;
+    OpenDialog1.mode = FileDialogOptions::Mode::Open;
     OpenDialog1.title = QStringLiteral("导入关键字列表文件");
     OpenDialog1.filter = textFilter;
     OpenDialog1.defaultSuffix = QStringLiteral("txt");
 
-    OpenDialog8.mode = FileDialogSpec::Mode::OpenMany;
+    OpenDialog8.mode = FileDialogOptions::Mode::OpenMany;
     OpenDialog8.title = QStringLiteral("选择待合并的数据文件");
     OpenDialog8.filter = chineseFilter;
     OpenDialog8.defaultSuffix = QStringLiteral("txt");
     OpenDialog8.mustExist = true;
 
-    SaveDialog8.mode = FileDialogSpec::Mode::Save;
+    SaveDialog8.mode = FileDialogOptions::Mode::Save;
     SaveDialog8.title = QStringLiteral("合并后的数据文件保存为");
     SaveDialog8.filter = chineseFilter;
     SaveDialog8.defaultSuffix = QStringLiteral("txt");
     SaveDialog8.confirmOverwrite = true;
 
-    SaveDialog1.mode = FileDialogSpec::Mode::Save;
+    SaveDialog1.mode = FileDialogOptions::Mode::Save;
     SaveDialog1.title = QStringLiteral("搜索结果保存为");
     SaveDialog1.filter = textFilter;
     SaveDialog1.defaultSuffix = QStringLiteral("txt");
@@ -431,11 +420,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
 }
 
 void TForm1::SpeedButton10Click()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/dialogs.h"
 #include "search/runstate.h"
+#include "ui/dialogs.h"
 
 #include <QMainWindow>
 
@@ -101,33 +101,33 @@ public:
     // The about box, created by the start-up after this window and destroyed before it.
     void setAboutBox(TForm2* form2) { m_form2 = form2; }
 
-    FileDialogSpec OpenDialog1;
-    FileDialogSpec OpenDialog8;
-    FileDialogSpec SaveDialog8;
-    FileDialogSpec SaveDialog1;
+    FileDialogOptions OpenDialog1;
+    FileDialogOptions OpenDialog8;
+    FileDialogOptions SaveDialog8;
+    FileDialogOptions SaveDialog1;
 
     // Handlers
-    void FormCreate();
-    void FormCloseQuery(bool& CanClose);
-    void FormDestroy();
-    void N5Click();
-    void SpeedButton8Click();
-    void SpeedButton1Click();
-    void SpeedButton10Click();
-    void N23Click();
-    void N14Click();
-    void N15Click();
-    void N17Click();
-    void N18Click();
-    void N20Click();
+    void FormCreate(); // start-up: lists, tooltip colour, minimise to tray, progress file
+    void FormCloseQuery(bool& CanClose); // the exit question
+    void FormDestroy(); // tear-down: empties the lists
+    void N5Click(); // 保存: the result list to a file
+    void SpeedButton8Click(); // 进程: saves the progress file now
+    void SpeedButton1Click(); // 合并: merges data files
+    void SpeedButton10Click(); // 退出 on the tool bar
+    void N23Click(); // 退 出 in the tray menu
+    void N14Click(); // 与我们联系: the maker's mail address
+    void N15Click(); // 关于: the about box
+    void N17Click(); // 显示主程序: shows the window again
+    void N18Click(); // 最小化显示: hides the window to the tray
+    void N20Click(); // 主页: the maker's home page
 
     // The search run
-    void SpeedButton4Click();
-    void N2Click();
-    void N3Click();
-    void Timer1Timer();
-    void Button1Click();
-    void BitBtn1Click();
+    void SpeedButton4Click(); // 导入: imports the keyword list
+    void N2Click(); // 搜索: starts a run
+    void N3Click(); // 终止: stops the run
+    void Timer1Timer(); // a page's wait is over: read it and go on
+    void Button1Click(); // the next page request, or the finish
+    void BitBtn1Click(); // the finish: saves the progress file
     // Number extraction: adds the numbers of PageLines to the result list.
     void ExtractNumbers();
 
@@ -152,7 +152,6 @@ private:
     void buildTrayMenu();
     void buildDialogs();
     void bindCommands();
-    void setPictures();
     void buildTrayIcon();
     void bindMinimizeToTray();
     // True while the tray icon is there to bring a hidden window back.

@@ -1,11 +1,11 @@
 // The main window's file commands: the progress file and the merge of data files.
-#include "ui/dialogs.h"
-#include "ui/qtstrings.h"
 #include "app/tform1.h"
-#include "ui/tspinedit.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 #include "files/progressfile.h"
+#include "ui/dialogs.h"
+#include "ui/qtstrings.h"
+#include "ui/tspinedit.h"
 
 #include <QApplication>
 #include <QCheckBox>

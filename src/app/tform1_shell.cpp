@@ -1,12 +1,12 @@
-// The main window's part in the shell: its pictures, the tray icon, hiding to the tray and
+// The main window's part in the shell: the tray icon, hiding to the tray and
 // showing again, the about box and the outside links.
-#include "base/constants.h"
-#include "ui/guard.h"
-#include "ui/qtstrings.h"
 #include "app/tform1.h"
+#include "base/constants.h"
 #include "shell/pictures.h"
 #include "shell/tform2.h"
 #include "shell/tray.h"
+#include "ui/guard.h"
+#include "ui/qtstrings.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 
 #include <functional>
@@ -49,24 +48,6 @@ private:
 };
 
 } // namespace
-
-void TForm1::setPictures()
-{
-    setWindowIcon(programIcon());
-    const std::pair<QToolButton*, const char*> pictures[] = {
-        {SpeedButton4, "import"},
-        {SpeedButton2, "search"},
-        {SpeedButton3, "stop"},
-        {SpeedButton5, "save"},
-        {SpeedButton8, "progress"},
-        {SpeedButton1, "merge"},
-        {SpeedButton6, "home"},
-        {SpeedButton9, "about"},
-        {SpeedButton10, "exit"},
-    };
-    for (const auto& [button, name] : pictures)
-        button->setIcon(toolButtonIcon(QString::fromLatin1(name)));
-}
 
 void TForm1::buildTrayIcon()
 {

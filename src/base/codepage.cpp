@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -12,24 +13,10 @@
 namespace kestrune {
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-// One converter per thread: ICU converters keep state and must not be shared.
+// One converter per thread, reset for each conversion.
 UConverter* cp936()
 {
-    thread_local ConverterPtr converter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        ConverterPtr c(ucnv_open("windows-936-2000", &status));
-        if (U_FAILURE(status) || !c)
-            throw Error(std::string("Cannot open the code page 936 converter: ") + u_errorName(status));
-        ucnv_setSubstChars(c.get(), "?", 1, &status);
-        if (U_FAILURE(status))
-            throw Error(std::string("Cannot set the substitution character: ") + u_errorName(status));
-        return c;
-    }();
+    thread_local ConverterPtr converter = openCp936Converter();
     ucnv_reset(converter.get());
     return converter.get();
 }
@@ -41,42 +28,62 @@ void checkLength(size_t units)
         throw Error("Text too long for code page conversion");
 }
 
-} // namespace
-
-std::string toCp936(std::u16string_view text)
+// One conversion of `units` input units into at most `room` output units.
+template <class Out, class Convert> Out convert(size_t units, size_t room, Convert&& run)
 {
-    std::string out;
-    if (text.empty())
+    Out out;
+    if (units == 0)
         return out;
-    checkLength(text.size());
-    UConverter* c = cp936();
-    // At most two bytes for each UTF-16 unit.
-    out.resize(text.size() * 2);
+    checkLength(units);
+    out.resize(room);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(
-        c, out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()), &status);
+    const int32_t n = run(cp936(), out.data(), static_cast<int32_t>(out.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
+} // namespace
+
+void ConverterCloser::operator()(UConverter* converter) const
+{
+    ucnv_close(converter);
+}
+
+ConverterPtr openCp936Converter()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open("windows-936-2000", &status));
+    if (U_FAILURE(status) || !converter)
+        throw Error(std::string("Cannot open the code page 936 converter: ") + u_errorName(status));
+    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    if (U_FAILURE(status))
+        throw Error(std::string("Cannot set the substitution character: ") + u_errorName(status));
+    return converter;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string toCp936(std::u16string_view text)
+{
+    // At most two bytes for each UTF-16 unit.
+    return convert<std::string>(
+        text.size(), text.size() * 2, [&](UConverter* c, char* out, int32_t room, UErrorCode* status) {
+            return ucnv_fromUChars(c, out, room, text.data(), static_cast<int32_t>(text.size()), status);
+        });
+}
+
 std::u16string fromCp936(std::string_view bytes)
 {
-    std::u16string out;
-    if (bytes.empty())
-        return out;
-    checkLength(bytes.size());
-    UConverter* c = cp936();
     // Never more UTF-16 units than bytes.
-    out.resize(bytes.size());
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(
-        c, out.data(), static_cast<int32_t>(out.size()), bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return convert<std::u16string>(
+        bytes.size(), bytes.size(), [&](UConverter* c, char16_t* out, int32_t room, UErrorCode* status) {
+            return ucnv_toUChars(c, out, room, bytes.data(), static_cast<int32_t>(bytes.size()), status);
+        });
 }
 
 std::string utf8ToCp936(std::string_view utf8)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/version.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,7 @@
 // placeholders, to be filled in by whoever ships the program.
 namespace kestrune {
 
-inline constexpr std::string_view ApplicationTitle = "『Kestrune』 V2.6";
+inline constexpr std::string_view ApplicationTitle = "『Kestrune』 V" KESTRUNE_SHORT_VERSION;
 
 inline constexpr std::string_view HomePageAddress = "https://www.example.com/kestrune/";
 inline constexpr std::string_view ContactMailAddress = "mailto:kestrune@example.com";

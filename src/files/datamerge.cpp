@@ -2,10 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/errors.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "base/filereader.h"
 
 #include <algorithm>
 #include <array>
@@ -56,40 +53,24 @@ size_t unpackDigits(uint64_t key, char* out)
     return length;
 }
 
-// An input file, read through a buffer.
-class InputFile {
-public:
-    explicit InputFile(const std::filesystem::path& path)
-    {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info { };
-        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        if (m_fd < 0)
-            throw StreamError(StreamError::Kind::Open, path);
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// The merge reports its inputs' failures as file-stream errors.
+FileReader openInput(const std::filesystem::path& path)
+{
+    try {
+        return FileReader(path);
+    } catch (const InOutError&) {
+        throw StreamError(StreamError::Kind::Open, path);
     }
-    ~InputFile() { ::close(m_fd); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+}
 
-    // The next bytes; none at the end of the file.
-    std::string_view read(char* buffer, size_t size)
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, size);
-            if (n >= 0)
-                return std::string_view(buffer, size_t(n));
-            if (errno != EINTR)
-                throw StreamError(StreamError::Kind::Read);
-        }
+std::string_view readInput(FileReader& file, char* buffer, size_t size)
+{
+    try {
+        return file.read(buffer, size);
+    } catch (const InOutError&) {
+        throw StreamError(StreamError::Kind::Read);
     }
-
-private:
-    int m_fd = -1;
-};
+}
 
 int compareBytes(std::string_view a, std::string_view b)
 {
@@ -289,15 +270,8 @@ void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, Sor
     for (size_t i = first; i < last; ++i) {
         order.foldedText(textLine(i), folded);
         const size_t offset = into.keys.size();
-        size_t room = folded.size() * 4 + 16;
-        into.keys.reserve(offset + room);
-        size_t length = order.sortKey(folded, reinterpret_cast<unsigned char*>(into.keys.data() + offset), room);
-        if (length > room) {
-            into.keys.reserve(offset + length);
-            length = order.sortKey(folded, reinterpret_cast<unsigned char*>(into.keys.data() + offset), length);
-        }
-        into.keys.resize(offset + length);
-        into.entries.push_back({0, offset, length, i});
+        order.appendSortKey(folded, into.keys);
+        into.entries.push_back({0, offset, into.keys.size() - offset, i});
     }
 }
 
@@ -432,16 +406,6 @@ MergedLines LineMerger::finish()
     return merged;
 }
 
-std::vector<std::string> splitLines(std::string_view bytes)
-{
-    std::vector<std::string> lines;
-    LineSplitter splitter;
-    const auto add = [&](std::string_view line) { lines.emplace_back(line); };
-    splitter.feed(bytes, add);
-    splitter.finish(add);
-    return lines;
-}
-
 MergeOutcome mergeDataFiles(
     const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order)
 {
@@ -454,10 +418,10 @@ MergeOutcome mergeDataFiles(
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);
     for (const std::filesystem::path& path : inputs) {
         try {
-            InputFile file(path);
+            FileReader file = openInput(path);
             // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
             while (!splitter.ended()) {
-                const std::string_view bytes = file.read(buffer.get(), BufferSize);
+                const std::string_view bytes = readInput(file, buffer.get(), BufferSize);
                 if (bytes.empty())
                     break;
                 splitter.feed(bytes, add);

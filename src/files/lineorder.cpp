@@ -65,39 +65,34 @@ std::string collationLocaleFromEnvironment()
     return collationLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
 }
 
+void LineOrder::CollatorCloser::operator()(UCollator* collator) const
+{
+    ucol_close(collator);
+}
+
 LineOrder::LineOrder(const std::string& locale)
     : m_locale(locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_collator = ucol_open(locale.c_str(), &status);
+    m_collator.reset(ucol_open(locale.c_str(), &status));
     if (U_FAILURE(status) || !m_collator)
         throw Error(std::string("Cannot open the collation of locale '") + locale + "': " + u_errorName(status));
     // Secondary strength: letters, then accents; letter case and width are third-level differences.
-    ucol_setStrength(m_collator, UCOL_SECONDARY);
+    ucol_setStrength(m_collator.get(), UCOL_SECONDARY);
 
-    m_converter = ucnv_open("windows-936-2000", &status);
-    if (U_SUCCESS(status))
-        ucnv_setToUCallBack(m_converter, escapeInvalidBytes, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status) || !m_converter) {
-        ucol_close(m_collator);
-        ucnv_close(m_converter);
+    m_converter = openCp936Converter();
+    ucnv_setToUCallBack(m_converter.get(), escapeInvalidBytes, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status))
         throw Error(std::string("Cannot open the code page 936 converter: ") + u_errorName(status));
-    }
     m_digitsSortByBytes = checkDigitOrder();
 }
 
-LineOrder::~LineOrder()
-{
-    ucnv_close(m_converter);
-    ucol_close(m_collator);
-}
+LineOrder::~LineOrder() = default;
 
 void LineOrder::foldedText(std::string_view line, std::u16string& out) const
 {
     checkLength(line.size());
-    const bool ascii
-        = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
+    if (isAscii(line)) {
         // Code page 936 keeps ASCII as it is, and ASCII folds to its lower case.
         out.resize(line.size());
         for (size_t i = 0; i < line.size(); ++i) {
@@ -110,8 +105,8 @@ void LineOrder::foldedText(std::string_view line, std::u16string& out) const
     // Each byte gives at most one UTF-16 unit: a double-byte character one, an invalid byte one.
     m_decoded.resize(line.size());
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetToUnicode(m_converter);
-    const int32_t decoded = ucnv_toUChars(m_converter, reinterpret_cast<UChar*>(m_decoded.data()),
+    ucnv_resetToUnicode(m_converter.get());
+    const int32_t decoded = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(m_decoded.data()),
         int32_t(m_decoded.size()), line.data(), int32_t(line.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
@@ -129,23 +124,11 @@ void LineOrder::foldedText(std::string_view line, std::u16string& out) const
 size_t LineOrder::sortKey(std::u16string_view folded, unsigned char* out, size_t room) const
 {
     checkLength(folded.size());
-    const int32_t length = ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(folded.data()),
+    const int32_t length = ucol_getSortKey(m_collator.get(), reinterpret_cast<const UChar*>(folded.data()),
         int32_t(folded.size()), out, int32_t(std::min<size_t>(room, size_t(std::numeric_limits<int32_t>::max()))));
     if (length <= 0)
         throw Error("Cannot make a collation key");
     return size_t(length);
-}
-
-void LineOrder::appendSortKey(std::u16string_view folded, std::string& out) const
-{
-    const size_t start = out.size();
-    out.resize(start + folded.size() * 4 + 16);
-    size_t length = sortKey(folded, reinterpret_cast<unsigned char*>(out.data() + start), out.size() - start);
-    if (length > out.size() - start) {
-        out.resize(start + length);
-        length = sortKey(folded, reinterpret_cast<unsigned char*>(out.data() + start), length);
-    }
-    out.resize(start + length);
 }
 
 int LineOrder::compare(std::string_view a, std::string_view b) const
@@ -154,7 +137,7 @@ int LineOrder::compare(std::string_view a, std::string_view b) const
     std::u16string foldedB;
     foldedText(a, foldedA);
     foldedText(b, foldedB);
-    const UCollationResult order = ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(foldedA.data()),
+    const UCollationResult order = ucol_strcoll(m_collator.get(), reinterpret_cast<const UChar*>(foldedA.data()),
         int32_t(foldedA.size()), reinterpret_cast<const UChar*>(foldedB.data()), int32_t(foldedB.size()));
     if (order != UCOL_EQUAL)
         return order;
@@ -164,7 +147,7 @@ int LineOrder::compare(std::string_view a, std::string_view b) const
 bool LineOrder::checkDigitOrder() const
 {
     UErrorCode status = U_ZERO_ERROR;
-    if (ucol_getAttribute(m_collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
+    if (ucol_getAttribute(m_collator.get(), UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
         return false;
     // Every digit line of up to two digits, in byte order; their keys must rise strictly.
     std::vector<std::u16string> lines {u""};

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/codepage.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct UCollator;
-struct UConverter;
 
 namespace kestrune {
 
@@ -42,7 +44,9 @@ public:
     // with its only zero byte. Writes at most `room` bytes at `out` and returns the key's length,
     // which may be more.
     size_t sortKey(std::u16string_view folded, unsigned char* out, size_t room) const;
-    void appendSortKey(std::u16string_view folded, std::string& out) const;
+    // Appends the collation key of folded text to `out`, any byte container with size(), data()
+    // and resize().
+    template <class Bytes> void appendSortKey(std::u16string_view folded, Bytes& out) const;
     // Whether lines of ASCII digits sort in byte order here (a shorter line that begins a longer
     // one first), so that they may be sorted without the collation.
     bool digitsSortByBytes() const { return m_digitsSortByBytes; }
@@ -52,11 +56,29 @@ public:
 private:
     bool checkDigitOrder() const;
 
+    struct CollatorCloser {
+        void operator()(UCollator* collator) const;
+    };
+
     std::string m_locale;
-    UCollator* m_collator = nullptr;
-    UConverter* m_converter = nullptr;
+    std::unique_ptr<UCollator, CollatorCloser> m_collator;
+    ConverterPtr m_converter;
     bool m_digitsSortByBytes = false;
     mutable std::u16string m_decoded;
 };
+
+template <class Bytes> void LineOrder::appendSortKey(std::u16string_view folded, Bytes& out) const
+{
+    // A key is rarely longer than four bytes a unit; a longer one is made again with its length.
+    const size_t start = out.size();
+    const size_t room = folded.size() * 4 + 16;
+    out.resize(start + room);
+    size_t length = sortKey(folded, reinterpret_cast<unsigned char*>(out.data() + start), room);
+    if (length > room) {
+        out.resize(start + length);
+        length = sortKey(folded, reinterpret_cast<unsigned char*>(out.data() + start), length);
+    }
+    out.resize(start + length);
+}
 
 } // namespace kestrune

@@ -2,14 +2,12 @@
 
 #include "base/atomicfile.h"
 #include "base/errors.h"
+#include "base/filereader.h"
 #include "base/intconv.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 
 namespace kestrune {
@@ -63,25 +61,14 @@ std::optional<std::array<std::string, 4>> readProgressLines(const std::filesyste
     if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::nullopt;
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw InOutError::fromErrno(errno);
-
+    FileReader file(path);
     ProgressLines lines;
     char buffer[65536];
-    int readErrno = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            readErrno = errno;
-        if (n <= 0 || !lines.feed(std::string_view(buffer, size_t(n))))
+        const std::string_view bytes = file.read(buffer, sizeof buffer);
+        if (bytes.empty() || !lines.feed(bytes))
             break;
     }
-    ::close(fd);
-    if (readErrno != 0)
-        throw InOutError::fromErrno(readErrno);
     return lines.lines();
 }
 

@@ -7,8 +7,10 @@
 // Picks mobile numbers out of a page's lines. The scan is a fixed cut-and-take over a working
 // copy of each line: three passes, each looking for the first prefix and then the second,
 // cutting the line to at most 255 bytes from the prefix found, taking the digit run there and
-// keeping it when it is exactly 11 digits long. It misses some numbers by design (a "13" in a
-// year uses up a step; a number past the window is cut short); what it finds must not change.
+// keeping it when it is exactly 11 digits long. It misses some numbers (a "13" in a year uses up
+// a step; a number past the window is cut short), and it keeps doing so: the lists that users
+// have saved were made by it, and a later run must add to them the same way. The cases of
+// NumberScan in tests/core/test_extract.cpp hold it to that.
 namespace kestrune {
 
 inline constexpr int ScanPasses = 3;

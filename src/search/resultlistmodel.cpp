@@ -1,8 +1,7 @@
 #include "search/resultlistmodel.h"
 
+#include "base/codepage.h"
 #include "ui/qtstrings.h"
-
-#include <algorithm>
 
 namespace kestrune {
 
@@ -16,9 +15,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size())
         return {};
     const std::string& item = m_list.at(size_t(index.row()));
-    const bool ascii
-        = std::all_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? QString::fromLatin1(item.data(), qsizetype(item.size())) : fromCp936Bytes(item);
+    return isAscii(item) ? QString::fromLatin1(item.data(), qsizetype(item.size())) : fromCp936Bytes(item);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const

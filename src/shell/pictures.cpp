@@ -1,8 +1,8 @@
 #include "shell/pictures.h"
 
 #include "base/errors.h"
-#include "ui/qtstrings.h"
 #include "shell/jpegdecode.h"
+#include "ui/qtstrings.h"
 
 #include <QFile>
 

@@ -6,14 +6,21 @@
 #include <QUrl>
 
 namespace kestrune {
+namespace {
+
+QFont linkFont(QFont font)
+{
+    font.setBold(true);
+    font.setUnderline(true);
+    return font;
+}
+
+} // namespace
 
 TcwHyperLink::TcwHyperLink(QWidget* parent)
     : QWidget(parent)
 {
-    QFont bold = font();
-    bold.setBold(true);
-    bold.setUnderline(true);
-    setFont(bold);
+    setFont(linkFont(font()));
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -44,12 +51,8 @@ void TcwHyperLink::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         // The label stays bold and underlined whatever font its parent hands down.
-        if (!font().bold() || !font().underline()) {
-            QFont bold = font();
-            bold.setBold(true);
-            bold.setUnderline(true);
-            setFont(bold);
-        }
+        if (!font().bold() || !font().underline())
+            setFont(linkFont(font()));
         fitToCaption();
     }
     QWidget::changeEvent(event);

@@ -1,16 +1,17 @@
 #include "shell/tform2.h"
 
 #include "base/constants.h"
+#include "base/version.h"
+#include "shell/pictures.h"
+#include "shell/tcwhyperlink.h"
 #include "ui/fonts.h"
 #include "ui/guard.h"
 #include "ui/qtstrings.h"
-#include "shell/pictures.h"
-#include "shell/tcwhyperlink.h"
+#include "ui/widgets.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kestrune {
@@ -93,11 +94,7 @@ TForm2::TForm2(Options options, QWidget* parent)
     setBackgroundRole(QPalette::Button);
     resize(272, 190);
 
-    AboutPanel = new QFrame(this);
-    AboutPanel->setObjectName(QStringLiteral("AboutPanel"));
-    // Lowered outside, raised inside: an etched two-pixel frame.
-    AboutPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    AboutPanel->setLineWidth(1);
+    AboutPanel = etchedFrame(this, QStringLiteral("AboutPanel"));
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(AboutPanel);
@@ -105,7 +102,7 @@ TForm2::TForm2(Options options, QWidget* parent)
     ProgramIcon = pictureLabel(AboutPanel, QStringLiteral("ProgramIcon"), {20, 8});
     ProductName = blueLabel(
         AboutPanel, QStringLiteral("ProductName"), QStringLiteral("Kestrune"), songFont(12, true), {112, 16});
-    Version = blueLabel(AboutPanel, QStringLiteral("Version"), QStringLiteral("Ver 2.6"),
+    Version = blueLabel(AboutPanel, QStringLiteral("Version"), QStringLiteral("Ver " KESTRUNE_SHORT_VERSION),
         fontOf({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, 13),
         {216, 14});
     Image1 = pictureLabel(AboutPanel, QStringLiteral("Image1"), {20, 64});
@@ -134,11 +131,7 @@ void TForm2::OKButtonClick()
 void TForm2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
 }
 
 } // namespace kestrune

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "base/constants.h"
+#include "ui/qtstrings.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -24,11 +25,6 @@ void blockMainWindowOnly(QDialog& box)
     box.setWindowModality(Qt::WindowModal);
 }
 
-QString applicationTitle()
-{
-    return QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size()));
-}
-
 void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text);
@@ -37,25 +33,25 @@ void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text
     box.exec();
 }
 
-QStringList runFileDialog(const FileDialogSpec& spec)
+QStringList runFileDialog(const FileDialogOptions& options)
 {
-    QFileDialog dialog(nullptr, spec.title, spec.directory);
+    QFileDialog dialog(nullptr, options.title, options.directory);
     blockMainWindowOnly(dialog);
-    dialog.setNameFilter(spec.filter);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    switch (spec.mode) {
-    case FileDialogSpec::Mode::Open:
+    dialog.setNameFilter(options.filter);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    switch (options.mode) {
+    case FileDialogOptions::Mode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         break;
-    case FileDialogSpec::Mode::OpenMany:
+    case FileDialogOptions::Mode::OpenMany:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         break;
-    case FileDialogSpec::Mode::Save:
+    case FileDialogOptions::Mode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
         break;
     }
     if (dialog.exec() != QDialog::Accepted)
@@ -72,12 +68,12 @@ DialogAnswer ask(DialogKind kind, const QString& caption, const QString& text)
     return g_responder->respond(request);
 }
 
-DialogAnswer askFile(DialogKind kind, const FileDialogSpec& spec)
+DialogAnswer askFile(DialogKind kind, const FileDialogOptions& options)
 {
     DialogRequest request;
     request.kind = kind;
-    request.caption = spec.title;
-    request.file = &spec;
+    request.caption = options.title;
+    request.file = &options;
     return g_responder->respond(request);
 }
 
@@ -139,19 +135,19 @@ void Dialogs::information(const QString& text)
 void Dialogs::message(const QString& text)
 {
     if (g_responder) {
-        ask(DialogKind::Message, applicationTitle(), text);
+        ask(DialogKind::Message, fromUtf8(ApplicationTitle), text);
         return;
     }
-    showBox(QMessageBox::NoIcon, applicationTitle(), text);
+    showBox(QMessageBox::NoIcon, fromUtf8(ApplicationTitle), text);
 }
 
 void Dialogs::error(const QString& text)
 {
     if (g_responder) {
-        ask(DialogKind::Error, applicationTitle(), text);
+        ask(DialogKind::Error, fromUtf8(ApplicationTitle), text);
         return;
     }
-    showBox(QMessageBox::Critical, applicationTitle(), text);
+    showBox(QMessageBox::Critical, fromUtf8(ApplicationTitle), text);
 }
 
 std::optional<QString> Dialogs::inputBox(const QString& caption, const QString& prompt, const QString& value)
@@ -179,31 +175,31 @@ std::optional<QString> Dialogs::inputBox(const QString& caption, const QString& 
     return dialog.textValue();
 }
 
-QString Dialogs::openFile(const FileDialogSpec& spec)
+QString Dialogs::openFile(const FileDialogOptions& options)
 {
     if (g_responder) {
-        const DialogAnswer answer = askFile(DialogKind::OpenFile, spec);
+        const DialogAnswer answer = askFile(DialogKind::OpenFile, options);
         return answer.accepted ? answer.text : QString();
     }
-    return runFileDialog(spec).value(0);
+    return runFileDialog(options).value(0);
 }
 
-QStringList Dialogs::openFiles(const FileDialogSpec& spec)
+QStringList Dialogs::openFiles(const FileDialogOptions& options)
 {
     if (g_responder) {
-        const DialogAnswer answer = askFile(DialogKind::OpenFiles, spec);
+        const DialogAnswer answer = askFile(DialogKind::OpenFiles, options);
         return answer.accepted ? answer.files : QStringList();
     }
-    return runFileDialog(spec);
+    return runFileDialog(options);
 }
 
-QString Dialogs::saveFile(const FileDialogSpec& spec)
+QString Dialogs::saveFile(const FileDialogOptions& options)
 {
     if (g_responder) {
-        const DialogAnswer answer = askFile(DialogKind::SaveFile, spec);
+        const DialogAnswer answer = askFile(DialogKind::SaveFile, options);
         return answer.accepted ? answer.text : QString();
     }
-    return runFileDialog(spec).value(0);
+    return runFileDialog(options).value(0);
 }
 
 } // namespace kestrune

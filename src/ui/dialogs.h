@@ -10,7 +10,7 @@
 // them through a DialogResponder without a person.
 namespace kestrune {
 
-struct FileDialogSpec {
+struct FileDialogOptions {
     enum class Mode { Open, OpenMany, Save };
     Mode mode = Mode::Open;
     QString title;
@@ -28,7 +28,7 @@ struct DialogRequest {
     QString caption;
     QString text; // the message, or the input box's prompt
     QString value; // the input box's initial entry
-    const FileDialogSpec* file = nullptr; // file dialogs
+    const FileDialogOptions* file = nullptr; // file dialogs
 };
 
 struct DialogAnswer {
@@ -57,9 +57,9 @@ public:
     // One-line input box with "确定" and "取消"; nothing when cancelled.
     static std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value);
     // File dialogs: an empty result, or an empty list, means cancelled.
-    static QString openFile(const FileDialogSpec& spec);
-    static QStringList openFiles(const FileDialogSpec& spec);
-    static QString saveFile(const FileDialogSpec& spec);
+    static QString openFile(const FileDialogOptions& options);
+    static QStringList openFiles(const FileDialogOptions& options);
+    static QString saveFile(const FileDialogOptions& options);
 
     // The window that the boxes block while they are open; nullptr: the whole program.
     static void setMainWindow(QWidget* window);

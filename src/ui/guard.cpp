@@ -1,7 +1,7 @@
 #include "ui/guard.h"
 
-#include "ui/dialogs.h"
 #include "base/errors.h"
+#include "ui/dialogs.h"
 
 #include <QtGlobal>
 
