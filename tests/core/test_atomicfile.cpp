@@ -1,5 +1,6 @@
 #include "base/atomicfile.h"
 #include "base/errors.h"
+#include "expectthrow.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,7 @@ TEST(AtomicFile, FailureLeavesThePreviousFileWhole)
     writeFile(target, "previous");
     {
         WriteProtected guard(dir.path());
-        try {
-            writeFileAtomically(target, "new content");
-            FAIL() << "the write should fail";
-        } catch (const InOutError& e) {
-            EXPECT_EQ(e.code(), 5);
-            EXPECT_STREQ(e.what(), "File access denied");
-        }
+        EXPECT_THROW_MSG(writeFileAtomically(target, "new content"), InOutError, "File access denied");
     }
     EXPECT_EQ(readFile(target), "previous");
     EXPECT_EQ(listFolder(dir.path()), "out.txt");
@@ -47,19 +42,9 @@ TEST(AtomicFile, FailureLeavesThePreviousFileWhole)
 TEST(AtomicFile, RefusesMissingFoldersAndFolders)
 {
     TempDir dir;
-    try {
-        writeFileAtomically(dir / "missing" / "out.txt", "x");
-        FAIL();
-    } catch (const InOutError& e) {
-        EXPECT_EQ(e.code(), 2);
-    }
+    EXPECT_THROW_MSG(writeFileAtomically(dir / "missing" / "out.txt", "x"), InOutError, "File not found");
     std::filesystem::create_directory(dir / "folder");
-    try {
-        writeFileAtomically(dir / "folder", "x");
-        FAIL();
-    } catch (const InOutError& e) {
-        EXPECT_EQ(e.code(), 5);
-    }
+    EXPECT_THROW_MSG(writeFileAtomically(dir / "folder", "x"), InOutError, "File access denied");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
 }
 

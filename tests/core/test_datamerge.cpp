@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "expectthrow.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 #include "mergereference.h"
@@ -80,11 +81,8 @@ TEST_P(DataFileMerge, WritesTheDistinctLinesInOrder)
     ASSERT_EQ(bool(outcome.inputFailure), c.inputFails);
     if (c.inputFails) {
         const auto missing = std::find(c.inputs.begin(), c.inputs.end(), Missing) - c.inputs.begin();
-        try {
-            std::rethrow_exception(outcome.inputFailure);
-        } catch (const StreamError& e) {
-            EXPECT_EQ(e.what(), "Cannot open file " + inputs[size_t(missing)].string());
-        }
+        EXPECT_THROW_MSG(std::rethrow_exception(outcome.inputFailure), StreamError,
+            "Cannot open file " + inputs[size_t(missing)].string());
     }
     // Every input that is there is as it was.
     for (size_t i = 0; i < c.inputs.size(); ++i) {
@@ -252,22 +250,14 @@ TEST(DataFileMergeOutput, ThatCannotBeCreatedLeavesEveryFileAsItWas)
 {
     TempDir dir;
     writeFile(dir / "a.txt", "b\r\na\r\n");
-    try {
-        mergeDataFiles({dir / "a.txt"}, dir / "no folder" / "out.txt", rootOrder());
-        ADD_FAILURE() << "no error";
-    } catch (const StreamError& e) {
-        EXPECT_EQ(e.what(), "Cannot create file " + (dir / "no folder" / "out.txt").string());
-    }
+    EXPECT_THROW_MSG(mergeDataFiles({dir / "a.txt"}, dir / "no folder" / "out.txt", rootOrder()), StreamError,
+        "Cannot create file " + (dir / "no folder" / "out.txt").string());
 
     writeFile(dir / "out.txt", "kept\r\n");
     {
         WriteProtected readOnly(dir.path());
-        try {
-            mergeDataFiles({dir / "a.txt"}, dir / "out.txt", rootOrder());
-            ADD_FAILURE() << "no error";
-        } catch (const StreamError& e) {
-            EXPECT_EQ(e.what(), "Cannot create file " + (dir / "out.txt").string());
-        }
+        EXPECT_THROW_MSG(mergeDataFiles({dir / "a.txt"}, dir / "out.txt", rootOrder()), StreamError,
+            "Cannot create file " + (dir / "out.txt").string());
     }
     EXPECT_EQ(readFile(dir / "out.txt"), "kept\r\n");
     EXPECT_EQ(readFile(dir / "a.txt"), "b\r\na\r\n");

@@ -52,14 +52,14 @@ void PrintTo(const Example& e, std::ostream* os)
     *os << e.line;
 }
 
-class WorkedExamples : public testing::TestWithParam<Example> { };
+class NumberScan : public testing::TestWithParam<Example> { };
 
-TEST_P(WorkedExamples, YieldExactlyTheseNumbers)
+TEST_P(NumberScan, TakesElevenDigitRunsAtTheFirstPrefixOfEachPass)
 {
     EXPECT_EQ(scan(GetParam().line), GetParam().numbers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, WorkedExamples,
+INSTANTIATE_TEST_SUITE_P(Lines, NumberScan,
     testing::Values(Example {"联系电话：13800000001", {"13800000001"}},
         Example {"手机13800000001，15900000002", {"13800000001", "15900000002"}},
         Example {"15000000003 15100000008", {"15000000003", "15100000008"}},
@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, WorkedExamples,
         Example {"2013，13800000001，13900000006，13700000007", {"13800000001", "13900000006"}},
         Example {"+8613900000006", {"13900000006"}}, Example {"1390000000600", {}}, Example {"139000000060", {}},
         Example {"电话 138 0000 0001", {}}, Example {"13800000001 13800000001", {"13800000001"}},
-        // and a few more that matter
+        // No line, no prefix, a prefix at the very end, a fourth number after the three passes, and
+        // full-width digits, which are no digits.
         Example {"", {}}, Example {"no numbers here 12345678901", {}}, Example {"ends in 13", {}},
         Example {"13100000001 13200000002 13300000003 13400000004", {"13100000001", "13200000002", "13300000003"}},
         Example {"１３８００００００01 full-width digits are no digits", {}}));

@@ -1,5 +1,6 @@
 #include "base/errors.h"
 #include "base/intconv.h"
+#include "expectthrow.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Table, IntConversion,
 
 TEST(IntConversionError, NamesTheTextInItsMessage)
 {
-    try {
-        strToInt("abc");
-        FAIL() << "no error";
-    } catch (const ConvertError& e) {
-        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
-    }
+    EXPECT_THROW_MSG(strToInt("abc"), ConvertError, "'abc' is not a valid integer value");
     // The text is code page 936; the message is shown as Unicode text.
-    try {
-        strToInt("\xCA\xD6\xBB\xFA");
-        FAIL() << "no error";
-    } catch (const ConvertError& e) {
-        EXPECT_STREQ(e.what(), "'手机' is not a valid integer value");
-    }
+    EXPECT_THROW_MSG(strToInt("\xCA\xD6\xBB\xFA"), ConvertError, "'手机' is not a valid integer value");
     EXPECT_THROW(strToInt(""), ConvertError);
     EXPECT_EQ(strToInt(" -12"), -12);
 }

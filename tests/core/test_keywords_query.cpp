@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "expectthrow.h"
 #include "search/keywordfile.h"
 #include "search/pagelines.h"
 #include "search/query.h"
@@ -52,20 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Files, KeywordFile,
 TEST(KeywordFile, ReadFailuresAreInOutErrors)
 {
     TempDir dir;
-    const auto expectCode = [](const std::filesystem::path& path, int code) {
-        try {
-            readKeywordFile(path);
-            ADD_FAILURE() << path;
-        } catch (const InOutError& e) {
-            EXPECT_EQ(e.code(), code) << path << ": " << e.what();
-        }
-    };
-    expectCode(dir / "missing.txt", 2);
-    expectCode(dir.path(), 5);
+    EXPECT_THROW_MSG(readKeywordFile(dir / "missing.txt"), InOutError, "File not found");
+    EXPECT_THROW_MSG(readKeywordFile(dir.path()), InOutError, "File access denied");
     writeFile(dir / "kw.txt", "a\r\nb\r\n");
     EXPECT_EQ(readKeywordFile(dir / "kw.txt"), "a\r\nb\r\n");
     WriteProtected unreadable(dir / "kw.txt", std::filesystem::perms::none);
-    expectCode(dir / "kw.txt", 5);
+    EXPECT_THROW_MSG(readKeywordFile(dir / "kw.txt"), InOutError, "File access denied");
 }
 
 TEST(Query, EncodesKeywordBytesByTheUrlEncoderRule)

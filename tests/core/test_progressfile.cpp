@@ -1,4 +1,5 @@
 #include "base/errors.h"
+#include "expectthrow.h"
 #include "files/progressfile.h"
 #include "testsupport.h"
 
@@ -42,12 +43,7 @@ TEST_P(ProgressLoad, SetsValuesInLineOrderUntilAFailure)
     writeFile(dir / "kestrune.ini", c.content);
     Recorder recorder;
     if (c.error) {
-        try {
-            loadProgress(dir / "kestrune.ini", recorder);
-            ADD_FAILURE() << "no error";
-        } catch (const ConvertError& e) {
-            EXPECT_STREQ(e.what(), c.error);
-        }
+        EXPECT_THROW_MSG(loadProgress(dir / "kestrune.ini", recorder), ConvertError, c.error);
     } else {
         loadProgress(dir / "kestrune.ini", recorder);
     }
@@ -77,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ProgressLoad,
             {"file:D:\\\xCA\xD6\xBB\xFA.txt", "pos:0", "dedupe:off", "interval:5000"}, nullptr}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
-TEST(ProgressFile, FreshStartSavesFifteenBytes)
+TEST(ProgressFile, FreshStartSavesAnEmptyPathPositionMinusOneAndTheDefaults)
 {
     TempDir dir;
     saveProgress(dir / "kestrune.ini", ProgressValues {});
@@ -128,12 +124,7 @@ TEST(ProgressFile, FailedSaveKeepsThePreviousFile)
     writeFile(path, "kw.txt\r\n6\r\nqcyes\r\n8\r\n");
     {
         WriteProtected guard(dir.path());
-        try {
-            saveProgress(path, ProgressValues {});
-            FAIL() << "the save should fail";
-        } catch (const InOutError& e) {
-            EXPECT_STREQ(e.what(), "File access denied");
-        }
+        EXPECT_THROW_MSG(saveProgress(path, ProgressValues {}), InOutError, "File access denied");
     }
     EXPECT_EQ(readFile(path), "kw.txt\r\n6\r\nqcyes\r\n8\r\n");
     EXPECT_EQ(listFolder(dir.path()), "kestrune.ini");
@@ -146,12 +137,7 @@ TEST(ProgressFile, UnreadableFileIsAnInOutError)
     writeFile(path, "a\r\n1\r\nqcno\r\n8\r\n");
     WriteProtected guard(path, std::filesystem::perms::none);
     Recorder recorder;
-    try {
-        loadProgress(path, recorder);
-        FAIL();
-    } catch (const InOutError& e) {
-        EXPECT_EQ(e.code(), 5);
-    }
+    EXPECT_THROW_MSG(loadProgress(path, recorder), InOutError, "File access denied");
     EXPECT_TRUE(recorder.calls.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "expectthrow.h"
 #include "search/extract.h"
 #include "search/resultlist.h"
 #include "search/searchrun.h"
@@ -194,12 +195,7 @@ TEST_F(Run, StartRefusesWhenOfflineOrWithoutKeywords)
     host.boxes.clear();
     host.address = "192.168.1.7";
     host.setKeywords({});
-    try {
-        host.run.Start();
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "请先导入关键字列表文件");
-    }
+    EXPECT_THROW_MSG(host.run.Start(), Error, "请先导入关键字列表文件");
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(host.commands, Idle);
 }
@@ -230,11 +226,10 @@ TEST_F(Run, StartPositionPrompt)
         fresh.state.KeywordPos = 3;
         fresh.entries.push_back(c.entry);
         const std::string label = c.entry.value_or("(cancel)");
-        try {
+        if (c.error) {
+            EXPECT_THROW_MSG(fresh.run.Start(), ConvertError, c.error) << label;
+        } else {
             fresh.run.Start();
-            EXPECT_EQ(c.error, nullptr) << label;
-        } catch (const ConvertError& e) {
-            EXPECT_STREQ(e.what(), c.error) << label;
         }
         EXPECT_EQ(fresh.boxes.front(), "input:搜索参数设置|请输入关键字搜索断点位置        |3") << label;
         if (!c.firstWord) {

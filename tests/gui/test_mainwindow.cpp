@@ -1,12 +1,12 @@
-#include "base/constants.h"
-#include "ui/dialogs.h"
 #include "app/tform1.h"
-#include "ui/tspinedit.h"
+#include "base/constants.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
 #include "testsupport.h"
+#include "ui/dialogs.h"
+#include "ui/tspinedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(MainWindow, ControlsByNameAndTheirStartState)
+TEST_F(MainWindow, StartsWithItsTitleAndFontAndNoBox)
 {
     create();
     EXPECT_TRUE(dialogs.seen().empty());
@@ -53,7 +53,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(form->font().family()))
         << form->font().family().toStdString();
+}
 
+TEST_F(MainWindow, ToolBarButtonsCarryTheirCaptionsHintsAndPlaces)
+{
+    create();
     struct Button {
         const char* name;
         const char* caption;
@@ -83,7 +87,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
         left += 56;
     }
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0, 255, 0));
+}
 
+TEST_F(MainWindow, StatusBarPanelsStartWithTheirLabels)
+{
+    create();
     const QString panels[7] = {QStringLiteral("总数："), {}, QStringLiteral("进程："), {}, QStringLiteral("手机："), {},
         QString::fromUtf8(ContactLine.data(), qsizetype(ContactLine.size()))};
     const int widths[6] = {39, 50, 39, 50, 39, 50};
@@ -96,7 +104,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
             EXPECT_EQ(panel->width(), widths[i]) << i;
         }
     }
+}
 
+TEST_F(MainWindow, ResultListAndSettingsRowStartEmpty)
+{
+    create();
     auto* list = form->findChild<ResultListView*>(QStringLiteral("ListView1"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("手机号码列表"));
@@ -122,7 +134,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("搜索间隔[秒]："));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("搜索文件："));
     EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("WebBrowser1")), nullptr);
+}
 
+TEST_F(MainWindow, HiddenControlsAndTheTimerStartIdle)
+{
+    create();
     for (const char* name : {"Button1", "BitBtn1"}) {
         auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr);
@@ -138,7 +154,11 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(timer->interval(), 8000);
+}
 
+TEST_F(MainWindow, TrayMenuHoldsItsItemsInOrder)
+{
+    create();
     const QList<QAction*> items = form->PopupMenu1->actions();
     ASSERT_EQ(items.size(), 7);
     const char* captions[] = {"显示主程序(&S)", "最小化显示(&M)", "与我们联系(&L)", "访问Ostvel主页(&V)",
@@ -149,11 +169,15 @@ TEST_F(MainWindow, ControlsByNameAndTheirStartState)
         EXPECT_EQ(items[i]->isEnabled(), i != 0) << i;
     }
     EXPECT_TRUE(items[5]->isSeparator());
+}
 
+TEST_F(MainWindow, FileDialogsCarryTheirTitlesFiltersAndChecks)
+{
+    create();
     EXPECT_EQ(form->OpenDialog1.title, QStringLiteral("导入关键字列表文件"));
     EXPECT_EQ(form->OpenDialog1.filter, QStringLiteral("Text files(*.txt);;All files(*)"));
     EXPECT_EQ(form->OpenDialog8.title, QStringLiteral("选择待合并的数据文件"));
-    EXPECT_EQ(form->OpenDialog8.mode, FileDialogSpec::Mode::OpenMany);
+    EXPECT_EQ(form->OpenDialog8.mode, FileDialogOptions::Mode::OpenMany);
     EXPECT_TRUE(form->OpenDialog8.mustExist);
     EXPECT_EQ(form->SaveDialog8.title, QStringLiteral("合并后的数据文件保存为"));
     EXPECT_EQ(form->SaveDialog8.filter, QStringLiteral("文本文件(*.txt);;所有文件(*)"));
@@ -309,7 +333,7 @@ TEST_F(MainWindow, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
     EXPECT_EQ(readFile(progressFile()), "\r\n-1\r\nqcno\r\n1000\r\n");
 }
 
-TEST_F(MainWindow, FreshStartThenProgressCommandWritesFifteenBytes)
+TEST_F(MainWindow, ProgressCommandAfterAFreshStartSavesTheDefaultsAndSaysSo)
 {
     create();
     dialogs.answerOk();

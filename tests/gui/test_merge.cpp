@@ -1,6 +1,6 @@
 // The 合并 command: dialogs, status panel, busy cursor and the error box.
-#include "base/constants.h"
 #include "app/tform1.h"
+#include "base/constants.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 // The search commands of the main window that need no run.
-#include "base/constants.h"
 #include "app/tform1.h"
+#include "base/constants.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/localaddress.h"

@@ -1,6 +1,6 @@
+#include "app/tform1.h"
 #include "base/codepage.h"
 #include "base/constants.h"
-#include "app/tform1.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "shell/pictures.h"

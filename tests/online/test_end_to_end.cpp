@@ -1,12 +1,12 @@
 // The program on the real web engine against a stand-in for the search engine.
-#include "base/codepage.h"
 #include "app/tform1.h"
-#include "ui/tspinedit.h"
+#include "base/codepage.h"
 #include "scripteddialogs.h"
 #include "search/localaddress.h"
 #include "search/resultlistmodel.h"
 #include "searchsimulator.h"
 #include "testsupport.h"
+#include "ui/tspinedit.h"
 
 #include <QCheckBox>
 #include <QTest>

@@ -1,12 +1,12 @@
 // Runs through the main window with a page view that needs no web engine.
-#include "base/codepage.h"
 #include "app/tform1.h"
-#include "ui/tspinedit.h"
+#include "base/codepage.h"
 #include "fakewebview.h"
 #include "scripteddialogs.h"
 #include "search/localaddress.h"
 #include "search/resultlistmodel.h"
 #include "testsupport.h"
+#include "ui/tspinedit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

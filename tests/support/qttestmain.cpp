@@ -1,6 +1,9 @@
-// Entry of the GUI tests: one application object for all of them, on the offscreen platform
-// unless another one is asked for.
+// Entry of the tests that run Qt: one application object for all of them, the offscreen platform
+// unless another one is asked for, and the user's data, cache and configuration folders (the web
+// engine's profile among them) in a folder of the test run's own.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,9 @@ int main(int argc, char* argv[])
     // Chromium refuses to run as root (as on the CI machines) with its sandbox on.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QTemporaryDir home;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        qputenv(name, QFile::encodeName(home.path() + QDir::separator() + QString::fromLatin1(name)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
