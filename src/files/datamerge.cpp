@@ -63,6 +63,15 @@ FileReader openInput(const std::filesystem::path& path)
     }
 }
 
+AtomicFile createOutput(const std::filesystem::path& path)
+{
+    try {
+        return AtomicFile(path);
+    } catch (const InOutError&) {
+        throw StreamError(StreamError::Kind::Create, path);
+    }
+}
+
 std::string_view readInput(FileReader& file, char* buffer, size_t size)
 {
     try {
@@ -409,6 +418,9 @@ MergedLines LineMerger::finish()
 MergeOutcome mergeDataFiles(
     const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order)
 {
+    // The output's new file comes first: an output that cannot be written is reported before any
+    // input is read.
+    AtomicFile file = createOutput(output);
     MergeOutcome outcome;
     LineSplitter splitter;
     LineMerger merger(order);
@@ -418,10 +430,10 @@ MergeOutcome mergeDataFiles(
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);
     for (const std::filesystem::path& path : inputs) {
         try {
-            FileReader file = openInput(path);
+            FileReader input = openInput(path);
             // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
             while (!splitter.ended()) {
-                const std::string_view bytes = readInput(file, buffer.get(), BufferSize);
+                const std::string_view bytes = readInput(input, buffer.get(), BufferSize);
                 if (bytes.empty())
                     break;
                 splitter.feed(bytes, add);
@@ -436,7 +448,8 @@ MergeOutcome mergeDataFiles(
     const MergedLines merged = merger.finish();
     outcome.lines = merged.count;
     try {
-        writeFileAtomically(output, merged.bytes.view());
+        file.write(merged.bytes.view());
+        file.commit();
     } catch (const InOutError& error) {
         if (error.code() == 101)
             throw StreamError(StreamError::Kind::Write, output);

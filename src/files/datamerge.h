@@ -70,8 +70,9 @@ struct MergeOutcome {
 // that a failure never leaves it partly written.
 // An input that cannot be opened (StreamError "Cannot open file %s") or read ("Stream read error")
 // ends the reading; what was read is merged and written, and the failure is returned. An output
-// that cannot be written throws StreamError "Cannot create file %s" ("Stream write error" when
-// the disk is full) and leaves every file as it was.
+// that cannot be created throws StreamError "Cannot create file %s" before any input is read;
+// one that cannot be written throws the same ("Stream write error" when the disk is full). Either
+// leaves every file as it was.
 MergeOutcome mergeDataFiles(
     const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order);
 
