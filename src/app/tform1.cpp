@@ -3,7 +3,6 @@
 #include "app/runbinding.h"
 #include "base/atomicfile.h"
 #include "base/constants.h"
-#include "files/progressfile.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
 #include "search/webbrowser.h"
@@ -34,7 +33,7 @@
 namespace kestrune {
 
 TForm1::TForm1(Options options)
-    : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : options.progressFile)
+    : m_progressFile(options.progressFile)
     , m_runHost(std::make_unique<RunBinding>(*this))
     , m_search(std::make_unique<SearchRun>(m_run, *m_runHost))
 {

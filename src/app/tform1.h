@@ -166,7 +166,10 @@ private:
 
     friend class RunBinding;
 
+    // The progress file; empty for the one beside the executable, which is looked up at each
+    // use, inside the handler, so that a failure to find it is shown and not fatal.
     std::filesystem::path m_progressFile;
+    std::filesystem::path progressFilePath() const;
     ResultListModel* m_results = nullptr;
     RunState m_run;
     std::unique_ptr<RunBinding> m_runHost;

@@ -17,6 +17,11 @@
 
 namespace kestrune {
 
+std::filesystem::path TForm1::progressFilePath() const
+{
+    return m_progressFile.empty() ? defaultProgressFilePath() : m_progressFile;
+}
+
 void TForm1::SaveProgress()
 {
     ProgressValues values;
@@ -24,7 +29,7 @@ void TForm1::SaveProgress()
     values.keywordPos = m_run.KeywordPos;
     values.dedupe = CheckBox1->isChecked();
     values.interval = SpinEdit1->readValue();
-    saveProgress(m_progressFile, values);
+    saveProgress(progressFilePath(), values);
 }
 
 void TForm1::LoadProgress()
@@ -47,7 +52,7 @@ void TForm1::LoadProgress()
         TForm1& m_form;
     };
     Target target(*this);
-    loadProgress(m_progressFile, target);
+    loadProgress(progressFilePath(), target);
 }
 
 void TForm1::SpeedButton8Click()

@@ -7,41 +7,65 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+#include <cstdlib>
 #include <string>
 
 namespace kestrune {
 
-AtomicFile::AtomicFile(const std::filesystem::path& requested)
+namespace {
+
+// The file creation mask, read before main() while no other thread can create a file: reading it
+// means setting it for a moment.
+const mode_t processUmask = [] {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}();
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that this user may write but not read cannot be synced; the rename stands anyway.
+    if (fd < 0)
+        return;
+    const int failure = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems sync no folders; any other failure may lose the new name in a crash.
+    if (failure != 0 && failure != EINVAL)
+        throw InOutError::fromErrno(failure);
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::filesystem::path& requested, Links links, WriteCall write)
+    : m_write(write ? write : &::write)
 {
     if (requested.empty())
         throw InOutError(3);
-    m_target = requested;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(m_target, ec)) {
-        const auto resolved = std::filesystem::weakly_canonical(m_target, ec);
-        if (!ec)
-            m_target = resolved;
-    }
+    m_target = resolveLinks(requested, links);
 
     struct stat existing { };
-    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw InOutError(5);
-
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temp = m_target;
-        m_temp += ".tmp-" + std::to_string(random() % 1000000000u);
-        // 0666 lets the user's umask decide the mode of a new file.
-        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0 || errno != EEXIST)
-            break;
+    if (::lstat(m_target.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            throw InOutError(5);
+        // The replaced file is not truncated, but whoever may not truncate it may not replace it
+        // either: open it for writing, as truncating would, without changing it.
+        const int probe = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (probe < 0)
+            throw InOutError::fromErrno(errno);
+        ::close(probe);
+        m_mode = existing.st_mode & 07777;
+    } else {
+        m_mode = 0666 & ~processUmask;
     }
+
+    // A short name, so that a target whose name has the longest length allowed still gets one;
+    // mkostemp makes it 0600.
+    std::string name = (m_target.parent_path() / ".kestrune-XXXXXX").string();
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw InOutError::fromErrno(errno);
-    if (exists)
-        ::fchmod(m_fd, existing.st_mode & 07777);
+    m_temp = name;
 }
 
 AtomicFile::~AtomicFile()
@@ -55,19 +79,22 @@ AtomicFile::~AtomicFile()
 void AtomicFile::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        const ssize_t n = m_write(m_fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             throw InOutError::fromErrno(errno);
         }
+        // A write that takes nothing would be tried again for ever: the file can grow no more.
+        if (n == 0)
+            throw InOutError(101);
         bytes.remove_prefix(static_cast<size_t>(n));
     }
 }
 
 void AtomicFile::commit()
 {
-    if (::fsync(m_fd) != 0)
+    if (::fchmod(m_fd, m_mode) != 0 || ::fsync(m_fd) != 0)
         throw InOutError::fromErrno(errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -76,11 +103,13 @@ void AtomicFile::commit()
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         throw InOutError::fromErrno(errno);
     m_committed = true;
+    syncFolder(m_target.parent_path());
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+void writeFileAtomically(
+    const std::filesystem::path& path, std::string_view bytes, Links links, AtomicFile::WriteCall write)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, links, write);
     file.write(bytes);
     file.commit();
 }

@@ -75,6 +75,11 @@ int InOutError::codeFromErrno(int errnoValue)
     return nearCode(errnoValue).value_or(errnoValue);
 }
 
+ForeignLinkError::ForeignLinkError(const std::filesystem::path& link)
+    : InOutError(5, "拒绝经由其他用户的符号链接读写文件：" + link.string())
+{
+}
+
 static std::string streamMessage(StreamError::Kind kind, const std::filesystem::path& path)
 {
     switch (kind) {

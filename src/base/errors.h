@@ -38,11 +38,21 @@ public:
     // the errno, never the text of an unrelated code that happens to share its number.
     static InOutError fromErrno(int errnoValue);
 
-private:
+protected:
     InOutError(int code, const std::string& message);
+
+private:
     static std::optional<int> nearCode(int errnoValue);
 
     int m_code;
+};
+
+// A symbolic link that another user owns, met on the way to a file that the program keeps for
+// itself: following it would let that user choose which file of ours is read or overwritten.
+// Code 5, as for any file that may not be used; the message names the link.
+class ForeignLinkError : public InOutError {
+public:
+    explicit ForeignLinkError(const std::filesystem::path& link);
 };
 
 // Errors of the file streams: "Cannot open file %s", "Cannot create file %s", "Stream read error",

@@ -5,20 +5,38 @@
 #include "base/filereader.h"
 #include "base/intconv.h"
 
-#include <sys/stat.h>
+#include <sys/auxv.h>
 
 #include <algorithm>
 #include <limits>
 
 namespace kestrune {
 
-std::filesystem::path defaultProgressFilePath()
+namespace {
+
+std::filesystem::path programFolder()
 {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        throw InOutError::fromErrno(ec.value());
-    return exe.parent_path() / "kestrune.ini";
+    if (!ec)
+        return exe.parent_path();
+    // Without /proc (some containers and chroots have none) the kernel still hands the program
+    // the path that it was started by; the program never changes its working folder, so a
+    // relative one still holds.
+    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (started && *started) {
+        const auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(started, ec), ec);
+        if (!ec)
+            return path.parent_path();
+    }
+    throw Error("找不到程序所在的文件夹，无法读写进度文件 kestrune.ini");
+}
+
+} // namespace
+
+std::filesystem::path defaultProgressFilePath()
+{
+    return programFolder() / "kestrune.ini";
 }
 
 std::string formatProgress(const ProgressValues& values)
@@ -39,7 +57,9 @@ std::string formatProgress(const ProgressValues& values)
 
 void saveProgress(const std::filesystem::path& path, const ProgressValues& values)
 {
-    writeFileAtomically(path, formatProgress(values));
+    // The program's folder may be writable by others: a link of theirs must not decide which file
+    // of ours each save replaces.
+    writeFileAtomically(path, formatProgress(values), Links::OwnOnly);
 }
 
 bool ProgressLines::feed(std::string_view bytes)
@@ -57,15 +77,13 @@ bool ProgressLines::feed(std::string_view bytes)
 
 std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path)
 {
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    std::optional<FileReader> file = FileReader::openIfPresent(path, Links::OwnOnly);
+    if (!file)
         return std::nullopt;
-
-    FileReader file(path);
     ProgressLines lines;
     char buffer[65536];
     for (;;) {
-        const std::string_view bytes = file.read(buffer, sizeof buffer);
+        const std::string_view bytes = file->read(buffer, sizeof buffer);
         if (bytes.empty() || !lines.feed(bytes))
             break;
     }

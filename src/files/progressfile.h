@@ -14,7 +14,7 @@
 //   4. the page interval in seconds
 namespace kestrune {
 
-// The progress file beside the running executable.
+// The progress file beside the running executable. Throws Error when the folder cannot be found.
 std::filesystem::path defaultProgressFilePath();
 
 struct ProgressValues {
@@ -28,6 +28,8 @@ struct ProgressValues {
 std::string formatProgress(const ProgressValues& values);
 
 // Replaces the progress file. A failure throws InOutError and leaves the previous file whole.
+// A symbolic link at the path is followed only when this user owns it; another user's link
+// throws ForeignLinkError.
 void saveProgress(const std::filesystem::path& path, const ProgressValues& values);
 
 // Receives the values of a progress file, in the order of its lines.
@@ -53,9 +55,10 @@ private:
     size_t m_line = 0;
 };
 
-// The first four lines of the file, or nothing when there is no file (a folder counts as none).
-// A line ends at LF; CRs are dropped; a line past the end of the file reads as empty.
-// Throws InOutError when the file cannot be opened or read.
+// The first four lines of the file, or nothing when there is no file: nothing at the path, or
+// anything but a regular file (a folder, a pipe, a device, a socket). A line ends at LF; CRs are
+// dropped; a line past the end of the file reads as empty. Throws InOutError when the file cannot
+// be opened or read, and ForeignLinkError for a symbolic link that another user owns.
 std::optional<std::array<std::string, 4>> readProgressLines(const std::filesystem::path& path);
 
 // Reads the file into `target`, line by line. A line 2 or 4 that is no integer throws

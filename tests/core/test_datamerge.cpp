@@ -259,6 +259,12 @@ TEST(DataFileMergeOutput, ThatCannotBeCreatedLeavesEveryFileAsItWas)
         EXPECT_THROW_MSG(mergeDataFiles({dir / "a.txt"}, dir / "out.txt", rootOrder()), StreamError,
             "Cannot create file " + (dir / "out.txt").string());
     }
+    // An output that could not be truncated is not replaced either, though its folder allows it.
+    {
+        WriteProtected readOnly(dir / "out.txt", std::filesystem::perms(0444));
+        EXPECT_THROW_MSG(mergeDataFiles({dir / "a.txt"}, dir / "out.txt", rootOrder()), StreamError,
+            "Cannot create file " + (dir / "out.txt").string());
+    }
     EXPECT_EQ(readFile(dir / "out.txt"), "kept\r\n");
     EXPECT_EQ(readFile(dir / "a.txt"), "b\r\na\r\n");
     EXPECT_EQ(listFolder(dir.path()), "a.txt out.txt");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 #include <vector>
 
 using namespace kestrune;
@@ -139,6 +143,66 @@ TEST(ProgressFile, UnreadableFileIsAnInOutError)
     Recorder recorder;
     EXPECT_THROW_MSG(loadProgress(path, recorder), InOutError, "File access denied");
     EXPECT_TRUE(recorder.calls.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A symbolic link that another user owns. As root: a new one, given to the user "nobody", that
+// leads to `target`. As any other user, who can give nothing away: a link of the system's (it
+// leads elsewhere, but it must be refused before it is followed anyway); none when there is none.
+std::optional<std::filesystem::path> foreignLink(const TempDir& dir, const std::filesystem::path& target)
+{
+    if (::geteuid() == 0) {
+        const auto link = dir / "foreign.ini";
+        std::filesystem::create_symlink(target, link);
+        if (::lchown(link.c_str(), 65534, 65534) != 0)
+            throw std::runtime_error("lchown failed");
+        return link;
+    }
+    for (const char* candidate : {"/etc/os-release", "/etc/localtime", "/etc/mtab", "/bin", "/lib"}) {
+        struct stat info { };
+        if (::lstat(candidate, &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid())
+            return std::filesystem::path(candidate);
+    }
+    return std::nullopt;
+}
+
+TEST(ProgressFile, FollowsOnlyItsOwnUsersSymbolicLinks)
+{
+    TempDir dir;
+    const std::string previous = "kw.txt\r\n6\r\nqcyes\r\n8\r\n";
+    writeFile(dir / "real.ini", previous);
+
+    // A link of the user's own is followed both ways, and stays a link.
+    std::filesystem::create_symlink("real.ini", dir / "kestrune.ini");
+    Recorder own;
+    loadProgress(dir / "kestrune.ini", own);
+    EXPECT_EQ(own.calls.size(), 4u);
+    saveProgress(dir / "kestrune.ini", ProgressValues {});
+    EXPECT_EQ(readFile(dir / "real.ini"), "\r\n-1\r\nqcno\r\n8\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "kestrune.ini"));
+
+    // Another user's link is refused, by the start and by every save, and its target is not touched.
+    writeFile(dir / "real.ini", previous);
+    const auto link = foreignLink(dir, dir / "real.ini");
+    if (!link)
+        GTEST_SKIP() << "no symbolic link of another user to try";
+    const std::string refused = "拒绝经由其他用户的符号链接读写文件：" + link->string();
+    Recorder foreign;
+    EXPECT_THROW_MSG(loadProgress(*link, foreign), ForeignLinkError, refused);
+    EXPECT_TRUE(foreign.calls.empty());
+    EXPECT_THROW_MSG(saveProgress(*link, ProgressValues {}), ForeignLinkError, refused);
+    EXPECT_EQ(readFile(dir / "real.ini"), previous);
+    EXPECT_TRUE(std::filesystem::is_symlink(*link));
+}
+
+// The folder of the program itself; also run where /proc is hidden (run-without-proc.sh), as in
+// containers and chroots that have none.
+TEST(ProgressFile, LivesInTheProgramsFolder)
+{
+    EXPECT_EQ(defaultProgressFilePath(), std::filesystem::canonical(KESTRUNE_TEST_PROGRAM_DIR) / "kestrune.ini");
 }
 
 } // namespace

@@ -56,6 +56,16 @@ std::string listFolder(const std::filesystem::path& path)
     return joined;
 }
 
+HangAlarm::HangAlarm(unsigned seconds)
+{
+    ::alarm(seconds);
+}
+
+HangAlarm::~HangAlarm()
+{
+    ::alarm(0);
+}
+
 WriteProtected::WriteProtected(const std::filesystem::path& path, std::filesystem::perms perms)
     : m_path(path)
     , m_saved(std::filesystem::status(path).permissions())

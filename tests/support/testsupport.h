@@ -28,6 +28,16 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The names of the entries of a folder, sorted.
 std::string listFolder(const std::filesystem::path& path);
 
+// Ends the test program (SIGALRM) if it still runs `seconds` after the object was made, so that a
+// test of something that could hang fails instead of stalling the whole run.
+class HangAlarm {
+public:
+    explicit HangAlarm(unsigned seconds);
+    ~HangAlarm();
+    HangAlarm(const HangAlarm&) = delete;
+    HangAlarm& operator=(const HangAlarm&) = delete;
+};
+
 // Makes a folder (or file) read-only for this thread while the object lives. When the process
 // runs as root, it also gives up the capabilities that override file permissions, so that the
 // protection holds there too.
