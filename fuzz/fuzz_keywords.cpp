@@ -1,9 +1,12 @@
-// The keyword file: the list loses nothing but its line breaks, and the count agrees.
+// The keyword file: the list loses nothing but its line breaks, holds the lines that the splitter
+// cuts, and the count agrees.
+#include "base/linesplitter.h"
 #include "search/keywordfile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,9 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
             std::abort();
-        joined += (i ? "\n" : "") + list[i];
+        joined += i ? "\n" : "";
+        joined += list[i];
     }
     if (joined != normal || (list.empty() != text.empty()))
+        std::abort();
+    // The list's offsets give the very lines that the splitter cuts.
+    const std::vector<std::string> lines = kestrune::splitLines(bytes);
+    if (!std::equal(list.begin(), list.end(), lines.begin(), lines.end()))
         std::abort();
 
     const int count = kestrune::countKeywordLines(bytes);

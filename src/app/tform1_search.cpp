@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace kestrune {
 
 void TForm1::SpeedButton4Click()
@@ -30,9 +32,9 @@ void TForm1::SpeedButton4Click()
         return;
     Edit5->setText(path);
     repaint();
-    const std::string bytes = readKeywordFile(toFsPath(path));
+    std::string bytes = readKeywordFile(toFsPath(path));
     setPanelText(1, QString::number(countKeywordLines(bytes)));
-    m_run.KeywordList = loadKeywordList(bytes);
+    m_run.KeywordList = loadKeywordList(std::move(bytes));
     m_results->clear();
 }
 

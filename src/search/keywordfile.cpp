@@ -1,10 +1,10 @@
 #include "search/keywordfile.h"
 
 #include "base/filereader.h"
-#include "base/linesplitter.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kestrune {
 
@@ -21,9 +21,9 @@ int countKeywordLines(std::string_view bytes)
     return int(std::min<size_t>(breaks + (unfinished ? 1 : 0), size_t(std::numeric_limits<int>::max())));
 }
 
-std::vector<std::string> loadKeywordList(std::string_view bytes)
+KeywordList loadKeywordList(std::string bytes)
 {
-    return splitLines(bytes);
+    return KeywordList(std::move(bytes));
 }
 
 } // namespace kestrune

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "search/keywordlist.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The keyword file: plain text in code page 936, one keyword a line, blank lines included.
 namespace kestrune {
@@ -17,6 +18,6 @@ int countKeywordLines(std::string_view bytes);
 
 // The keywords: CR LF, LF or a lone CR ends a line; a last line without a break is an entry;
 // a break at the very end adds none; a NUL ends the text.
-std::vector<std::string> loadKeywordList(std::string_view bytes);
+KeywordList loadKeywordList(std::string bytes);
 
 } // namespace kestrune

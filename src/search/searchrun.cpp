@@ -52,16 +52,24 @@ void SearchRun::Start()
 
 void SearchRun::StartKeyword()
 {
-    const std::string keyword = trimKeyword(m_state.KeywordList.at(size_t(m_state.KeywordPos)));
+    const std::string_view keyword = trimKeyword(m_state.KeywordList.at(size_t(m_state.KeywordPos)));
     m_state.NumberPrefix1 = "13";
     m_state.NumberPrefix2 = "15";
     ++m_state.KeywordPos;
-    m_state.QueryBase = queryBase(searchHost(), encodeKeyword(keyword));
+    // The keyword's last page has the longest URL. If the web view would refuse it, no URL is
+    // built at all (a keyword of 100 MB would make one of 300 MB for every page): the keyword gets
+    // an empty page in place of its first result page, and so no further page.
+    const std::string host = searchHost();
+    if (pageUrlLength(host, keyword, PageOffsetLimit - PageStep) > MaxUrlLength)
+        m_state.QueryBase.clear();
+    else
+        m_state.QueryBase = queryBase(host, encodeKeyword(keyword));
 }
 
 void SearchRun::RequestPage()
 {
-    const std::string url = pageUrl(m_state.QueryBase, m_state.PageOffset);
+    const std::string url
+        = m_state.QueryBase.empty() ? std::string(BlankPageUrl) : pageUrl(m_state.QueryBase, m_state.PageOffset);
     m_state.PageOffset += PageStep;
     m_host.setPanel(3, std::to_string(m_state.KeywordPos));
     try {

@@ -31,7 +31,9 @@ TEST_P(KeywordFile, CountsAndLoadsLines)
 {
     const KeywordCase& c = GetParam();
     EXPECT_EQ(countKeywordLines(c.bytes), c.count);
-    EXPECT_EQ(loadKeywordList(c.bytes), c.list);
+    const KeywordList list = loadKeywordList(c.bytes);
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), c.list);
+    EXPECT_EQ(list.size(), c.list.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KeywordFile,

@@ -2,6 +2,7 @@
 #include "base/errors.h"
 #include "expectthrow.h"
 #include "search/extract.h"
+#include "search/query.h"
 #include "search/resultlist.h"
 #include "search/searchrun.h"
 
@@ -49,7 +50,13 @@ public:
     int timerInterval = 8000;
     int remaining = 0;
 
-    void setKeywords(std::vector<std::string> keywords) { state.KeywordList = std::move(keywords); }
+    void setKeywords(const std::vector<std::string>& keywords)
+    {
+        std::string file;
+        for (const std::string& keyword : keywords)
+            file += keyword + "\r\n";
+        state.KeywordList = KeywordList(file);
+    }
 
     // Lets `ms` milliseconds pass; the timer fires whenever its countdown ends.
     void advance(int ms)
@@ -307,6 +314,34 @@ TEST_F(Run, WalksPagesAndKeywordsPacedByTheTimer)
     EXPECT_EQ(host.urls.back(), url(chinese, 0));
     EXPECT_TRUE(host.results.empty());
     EXPECT_EQ(host.panels[5], "0");
+}
+
+// The web view loads no URL longer than MaxUrlLength; the longest that a keyword asks for is its
+// last page's (pn=740). A keyword past that gets an empty page, and the run goes on.
+TEST_F(Run, KeywordTooLongForTheWebViewGetsAnEmptyPage)
+{
+    const size_t room = MaxUrlLength - url("", 740).size();
+    const std::pair<std::string, bool> table[] = {
+        {std::string(room, 'a'), true}, {" \t" + std::string(room, 'a') + "  ", true}, // what is trimmed does not count
+        {std::string(room + 1, 'a'), false}, {std::string(room / 3 + 1, '\xCA'), false}, // each byte sent as %CA
+    };
+    for (const auto& [keyword, fits] : table) {
+        FakeHost fresh;
+        fresh.setKeywords({keyword, "next"});
+        fresh.pages = [](const std::string& u) { return u == "about:blank" ? u"" : page({"13800000001"}, false); };
+        fresh.entries.push_back("0");
+        fresh.run.Start();
+        ASSERT_EQ(fresh.urls.size(), 1u);
+        if (fits) {
+            EXPECT_EQ(fresh.urls[0], url(encodeKeyword(trimKeyword(keyword)), 0));
+        } else {
+            EXPECT_EQ(fresh.urls[0], "about:blank") << keyword.size();
+        }
+        fresh.advance(10000);
+        ASSERT_EQ(fresh.urls.size(), 2u);
+        EXPECT_EQ(fresh.urls[1], url("next", 0));
+        EXPECT_EQ(fresh.results.size(), fits ? 1u : 0u);
+    }
 }
 
 TEST_F(Run, FollowsAKeywordForAtMost75Pages)

@@ -38,7 +38,8 @@ TEST_F(SearchWindow, ImportCountsLinesAndLoadsTheList)
     EXPECT_EQ(dialogs.seen().back().fileTitle, QStringLiteral("导入关键字列表文件"));
     EXPECT_EQ(form->Edit5->text(), path("cr.txt"));
     EXPECT_EQ(form->panelText(1), QStringLiteral("1")) << "a lone CR ends no line for the count";
-    EXPECT_EQ(form->run().KeywordList, (std::vector<std::string> {"a", "b", "c"}));
+    const KeywordList& list = form->run().KeywordList;
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (std::vector<std::string> {"a", "b", "c"}));
     EXPECT_EQ(form->results().rowCount(), 0);
     EXPECT_EQ(form->run().KeywordPos, 4) << "the import leaves the position alone";
 
