@@ -1,6 +1,7 @@
 // The main window's search commands: import, start, stop and the page cycle.
 #include "app/runbinding.h"
 #include "app/tform1.h"
+#include "base/errors.h"
 #include "search/extract.h"
 #include "search/keywordfile.h"
 #include "search/localaddress.h"
@@ -30,6 +31,10 @@ void TForm1::SpeedButton4Click()
     const QString path = Dialogs::openFile(OpenDialog1);
     if (path.isEmpty())
         return;
+    // The path becomes line 1 of the progress file: a line break in it would push the position,
+    // the switch and the interval into the wrong lines at the next start.
+    if (path.contains(u'\r') || path.contains(u'\n'))
+        throw Error("关键字列表文件的路径中不能有回车或换行符，请先给文件或文件夹改名");
     Edit5->setText(path);
     repaint();
     std::string bytes = readKeywordFile(toFsPath(path));

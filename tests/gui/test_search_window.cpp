@@ -66,6 +66,29 @@ TEST_F(SearchWindow, ImportCountsLinesAndLoadsTheList)
     EXPECT_TRUE(form->run().KeywordList.empty());
 }
 
+// A line break in the path would shift the lines of the progress file that stores it.
+TEST_F(SearchWindow, ImportRefusesAPathWithALineBreakAndChangesNothing)
+{
+    writeFile(dir / "kw.txt", "a\r\nb\r\n");
+    dialogs.answerFile(path("kw.txt"));
+    form->SpeedButton4->click();
+    form->results().append("13800000001");
+
+    for (const char* name : {"k\nw.txt", "k\rw.txt", "k\r\nw.txt"}) {
+        writeFile(dir / name, "x\r\ny\r\nz\r\n");
+        dialogs.answerFile(path(name));
+        dialogs.answerOk();
+        form->SpeedButton4->click();
+        EXPECT_EQ(dialogs.seen().back().kind, DialogKind::Error);
+        EXPECT_EQ(dialogs.seen().back().text,
+            QStringLiteral("关键字列表文件的路径中不能有回车或换行符，请先给文件或文件夹改名."));
+        EXPECT_EQ(form->Edit5->text(), path("kw.txt"));
+        EXPECT_EQ(form->panelText(1), QStringLiteral("2"));
+        EXPECT_EQ(form->run().KeywordList.size(), 2u);
+        EXPECT_EQ(form->results().rowCount(), 1);
+    }
+}
+
 TEST_F(SearchWindow, StartRefusesOfflineOrWithoutKeywords)
 {
     dialogs.answerOk();
