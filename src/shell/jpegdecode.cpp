@@ -52,8 +52,10 @@ void onProgress(j_common_ptr info)
 bool decode(
     const unsigned char* data, unsigned long size, std::size_t maxPixels, JpegPicture& picture, ErrorManager& errors)
 {
-    jpeg_decompress_struct info;
-    jpeg_progress_mgr progress;
+    // Zeroed, because the failure path destroys `info`, and jpeg_create_decompress can fail (a
+    // library of another version) before it has set a single field.
+    jpeg_decompress_struct info {};
+    jpeg_progress_mgr progress {};
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = failWithLibjpegMessage;
     errors.pub.emit_message = onMessage;
