@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// The replaced operators below pair malloc with free themselves; the compiler, seeing free() in
+// an operator delete, takes it for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<size_t> heapInUse {0};

@@ -24,35 +24,9 @@ namespace {
 enum class Kind { NamedPipe, DevZero, Folder, Socket, LinkToDevice };
 enum class Reader { KeywordImport, ProgressAtStart, MergeInput };
 
-const char* name(Kind kind)
-{
-    switch (kind) {
-    case Kind::NamedPipe:
-        return "NamedPipe";
-    case Kind::DevZero:
-        return "DevZero";
-    case Kind::Folder:
-        return "Folder";
-    case Kind::Socket:
-        return "Socket";
-    case Kind::LinkToDevice:
-        return "LinkToDevice";
-    }
-    return "";
-}
-
-const char* name(Reader reader)
-{
-    switch (reader) {
-    case Reader::KeywordImport:
-        return "KeywordImport";
-    case Reader::ProgressAtStart:
-        return "ProgressAtStart";
-    case Reader::MergeInput:
-        return "MergeInput";
-    }
-    return "";
-}
+// Test names, in the order of the enumerations.
+constexpr const char* KindNames[] = {"NamedPipe", "DevZero", "Folder", "Socket", "LinkToDevice"};
+constexpr const char* ReaderNames[] = {"KeywordImport", "ProgressAtStart", "MergeInput"};
 
 std::filesystem::path makeSpecial(Kind kind, const TempDir& dir)
 {
@@ -136,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SpecialFile,
     testing::Combine(testing::Values(Kind::NamedPipe, Kind::DevZero, Kind::Folder, Kind::Socket, Kind::LinkToDevice),
         testing::Values(Reader::KeywordImport, Reader::ProgressAtStart, Reader::MergeInput)),
     [](const testing::TestParamInfo<std::tuple<Kind, Reader>>& info) {
-        return std::string(name(std::get<0>(info.param))) + "_" + name(std::get<1>(info.param));
+        return std::string(KindNames[int(std::get<0>(info.param))]) + "_" + ReaderNames[int(std::get<1>(info.param))];
     });
 
 } // namespace
