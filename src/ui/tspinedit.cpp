@@ -29,6 +29,11 @@ int TSpinEdit::valueFromText(const QString& text) const
     return std::clamp(*value, minimum(), maximum());
 }
 
+QString TSpinEdit::textFromValue(int value) const
+{
+    return QString::number(value);
+}
+
 QValidator::State TSpinEdit::validate(QString&, int&) const
 {
     // Whatever is typed stands until it is read; valueFromText() judges it.

@@ -6,7 +6,8 @@ namespace kestrune {
 
 // A spin box whose reading never depends on whether the user has left it: the text in the box
 // is read as a whole number and brought into range, and a text that is no number reads as the
-// minimum. Any text may be typed, also a number outside the range.
+// minimum. Any text may be typed, also a number outside the range. The box shows plain digits
+// whatever the locale, as it reads only those.
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
     void fixup(QString& input) const override;
 };
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -299,6 +300,26 @@ TEST_F(MainWindow, SaveWritesOneNumberALineAndFailsCleanly)
     EXPECT_EQ(dialogs.seen().back().caption, kTitle);
     EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("File access denied."));
     EXPECT_EQ(listFolder(dir / "locked"), "");
+}
+
+// Locales whose own digits are not ASCII (Persian, Arabic, Devanagari) and two that use ASCII.
+TEST_F(MainWindow, IntervalBoxShowsAndReadsPlainDigitsInEveryLocale)
+{
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    for (const char* name : {"fa_IR", "ar_EG", "hi_IN", "zh_CN", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        std::filesystem::remove(progressFile());
+        create();
+        auto* line = form->SpinEdit1->findChild<QLineEdit*>();
+        EXPECT_EQ(line->text(), QStringLiteral("8")) << name;
+        form->SpinEdit1->stepUp();
+        EXPECT_EQ(line->text(), QStringLiteral("9")) << name;
+        EXPECT_EQ(form->SpinEdit1->readValue(), 9) << name;
+        dialogs.answerOk();
+        form->SpeedButton8->click();
+        EXPECT_EQ(readFile(progressFile()), "\r\n-1\r\nqcno\r\n9\r\n") << name;
+    }
 }
 
 TEST_F(MainWindow, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
