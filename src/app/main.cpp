@@ -7,10 +7,12 @@
 #include "ui/guard.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -35,15 +37,48 @@ bool sandboxRefusesThisUser()
         && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
 }
 
+// "--help" and "--version" are answered on the terminal, before anything that needs a display;
+// every other argument is ignored. Returns the exit code when the program should end here.
+std::optional<int> answerCommandLine(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(arguments);
+    if (parser.isSet(help)) {
+        const QString text = QStringLiteral("用法: kestrune [选项]\n"
+                                            "从网页搜索结果中收集手机号码。\n"
+                                            "\n"
+                                            "选项:\n"
+                                            "  -h, --help     显示本帮助并退出\n"
+                                            "  -v, --version  显示版本并退出\n");
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("kestrune %s\n", KESTRUNE_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("kestrune"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRUNE_VERSION));
+    if (const auto exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
+
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrune"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTRUNE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTRUNE_DESKTOP_ID));
     // The window may be hidden while the program runs on; the program ends when its close is consented.
     QApplication::setQuitOnLastWindowClosed(false);
