@@ -18,6 +18,8 @@ packages=(
   openbox trayer xdotool
   # tests
   desktop-file-utils util-linux python3
+  # the Debian package (cpack -G DEB) and its checks
+  dpkg-dev file fakeroot lintian appstream
   # benchmarks: the Chinese locale that sort(1) is timed under
   locales
 )
