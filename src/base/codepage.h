@@ -18,6 +18,18 @@ std::u16string fromCp936(std::string_view bytes);
 std::string utf8ToCp936(std::string_view utf8);
 std::string cp936ToUtf8(std::string_view bytes);
 
+// The bytes of a text file that a person wrote, in code page 936. Text editors on Linux save
+// UTF-8: a file that begins with UTF-8's byte-order mark, or that holds a character which only
+// UTF-8 explains (isUtf8Text), is converted, a character that code page 936 cannot hold becoming
+// "?". Any other file is code page 936 already and comes back as it is.
+std::string textFileToCp936(std::string bytes);
+
+// Whether bytes without a byte-order mark are UTF-8 text: valid UTF-8 (RFC 3629: no overlong
+// forms, no surrogates) with a character beyond ASCII, and either a character of three bytes or
+// more (all of Chinese) or bytes that are no valid code page 936. Short code page 936 text can be
+// valid UTF-8 too, but then only with characters of two bytes, and it stays code page 936.
+bool isUtf8Text(std::string_view bytes);
+
 // Whether every byte is ASCII, which code page 936 keeps as it is.
 bool isAscii(std::string_view bytes);
 

@@ -63,6 +63,36 @@ TEST(KeywordFile, ReadFailuresAreInOutErrors)
     EXPECT_THROW_MSG(readKeywordFile(dir / "kw.txt"), InOutError, "File access denied");
 }
 
+// A keyword file in either encoding gives the query the code page 936 bytes of its first keyword.
+TEST(KeywordFile, Utf8OrCodePage936GiveTheSameQuery)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::pair<std::string, const char*> table[] = {
+        {utf8ToCp936("手机 号码\r\nb\r\n"), "%CA%D6%BB%FA+%BA%C5%C2%EB"},
+        {"手机 号码\r\nb\r\n", "%CA%D6%BB%FA+%BA%C5%C2%EB"},
+        {bom + "手机 号码\r\nb\r\n", "%CA%D6%BB%FA+%BA%C5%C2%EB"},
+        // Valid UTF-8 too, but of two-byte characters only: it stays code page 936.
+        {utf8ToCp936("联通"), "%C1%AA%CD%A8"},
+        {"\xC2\xA9\xC3\xA9", "%C2%A9%C3%A9"},
+        {"Q&A 1\r\n", "Q%26A+1"},
+        {bom + "Q&A 1\r\n", "Q%26A+1"},
+        // What code page 936 cannot hold becomes "?", also an invalid byte after a byte-order mark.
+        {"\xF0\x9F\x98\x80手机", "%3F%CA%D6%BB%FA"},
+        {bom
+                + "a\xFF"
+                  "b",
+            "a%3Fb"},
+        // Code page 936 that is no UTF-8 at all.
+        {"\xB9\xD8\xBC\xFC\xD7\xD6", "%B9%D8%BC%FC%D7%D6"},
+    };
+    for (const auto& [file, query] : table) {
+        const auto keywords = loadKeywordList(textFileToCp936(file));
+        ASSERT_FALSE(keywords.empty()) << query;
+        EXPECT_EQ(encodeKeyword(trimKeyword(keywords[0])), query) << file;
+    }
+    EXPECT_EQ(textFileToCp936(bom), "");
+}
+
 TEST(Query, EncodesKeywordBytesByTheUrlEncoderRule)
 {
     const std::pair<std::string, std::string> table[] = {
