@@ -19,7 +19,7 @@ packages=(
   # tests
   desktop-file-utils util-linux python3
   # the Debian package (cpack -G DEB) and its checks
-  dpkg-dev file fakeroot lintian appstream
+  dpkg-dev file lintian appstream
   # benchmarks: the Chinese locale that sort(1) is timed under
   locales
 )
