@@ -30,10 +30,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kestrune {
 
 TForm1::TForm1(Options options)
-    : m_progressFile(options.progressFile)
+    : m_options(std::move(options))
     , m_runHost(std::make_unique<RunBinding>(*this))
     , m_search(std::make_unique<SearchRun>(m_run, *m_runHost))
 {
@@ -87,7 +89,7 @@ TForm1::TForm1(Options options)
     inner->addWidget(Panel11, 1);
     auto* viewBox = new QVBoxLayout(Panel11);
     viewBox->setContentsMargins(0, 0, 0, 0);
-    WebBrowser1 = options.createWebView ? options.createWebView(Panel11) : new WebBrowser(Panel11);
+    WebBrowser1 = m_options.createWebView ? m_options.createWebView(Panel11) : new WebBrowser(Panel11);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     viewBox->addWidget(WebBrowser1);
 

@@ -40,8 +40,10 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
-        // Where the progress file lives; empty for "kestrune.ini" beside the executable.
+        // The progress file; empty for the program's own choice of place (progressFileLocation).
         std::filesystem::path progressFile;
+        // The folder that counts as the program's; empty for the running program's own.
+        std::filesystem::path programFolder;
         // Makes the page view; empty for the web engine's.
         std::function<WebView*(QWidget* parent)> createWebView;
     };
@@ -166,10 +168,11 @@ private:
 
     friend class RunBinding;
 
-    // The progress file; empty for the one beside the executable, which is looked up at each
-    // use, inside the handler, so that a failure to find it is shown and not fatal.
-    std::filesystem::path m_progressFile;
+    // Where the progress file lives, looked up at each use, inside the handler, so that a failure
+    // to find the program's folder is shown and not fatal.
     std::filesystem::path progressFilePath() const;
+    std::filesystem::path programFolder() const;
+    Options m_options;
     ResultListModel* m_results = nullptr;
     RunState m_run;
     std::unique_ptr<RunBinding> m_runHost;

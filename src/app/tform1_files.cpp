@@ -11,15 +11,24 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <vector>
 
 namespace kestrune {
 
+std::filesystem::path TForm1::programFolder() const
+{
+    return m_options.programFolder.empty() ? kestrune::programFolder() : m_options.programFolder;
+}
+
 std::filesystem::path TForm1::progressFilePath() const
 {
-    return m_progressFile.empty() ? defaultProgressFilePath() : m_progressFile;
+    if (!m_options.progressFile.empty())
+        return m_options.progressFile;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return progressFileLocation(programFolder(), toFsPath(config));
 }
 
 void TForm1::SaveProgress()

@@ -14,7 +14,8 @@
 #include "ui/tspinedit.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,7 +28,11 @@ namespace kestrune {
 
 void TForm1::SpeedButton4Click()
 {
-    OpenDialog1.directory = QCoreApplication::applicationDirPath();
+    // The program's folder is where a portable copy keeps its files; an installed copy's belongs
+    // to the system, and the user's own files are at home.
+    const std::filesystem::path progressFolder = progressFilePath().parent_path();
+    OpenDialog1.directory
+        = progressFolder == programFolder() ? QFile::decodeName(progressFolder.c_str()) : QDir::homePath();
     const QString path = Dialogs::openFile(OpenDialog1);
     if (path.isEmpty())
         return;

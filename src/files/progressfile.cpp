@@ -5,14 +5,14 @@
 #include "base/filereader.h"
 #include "base/intconv.h"
 
+#include <fcntl.h>
 #include <sys/auxv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
 
 namespace kestrune {
-
-namespace {
 
 std::filesystem::path programFolder()
 {
@@ -32,11 +32,13 @@ std::filesystem::path programFolder()
     throw Error("找不到程序所在的文件夹，无法读写进度文件 kestrune.ini");
 }
 
-} // namespace
-
-std::filesystem::path defaultProgressFilePath()
+std::filesystem::path progressFileLocation(
+    const std::filesystem::path& programFolder, const std::filesystem::path& configFolder)
 {
-    return programFolder() / "kestrune.ini";
+    // The user's rights as a save will meet them (the effective ones: glibc's euidaccess() asks
+    // the real ones when both are the same); a read-only file system counts as not writable.
+    const bool writable = ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return (writable ? programFolder : configFolder) / "kestrune.ini";
 }
 
 std::string formatProgress(const ProgressValues& values)
@@ -57,6 +59,11 @@ std::string formatProgress(const ProgressValues& values)
 
 void saveProgress(const std::filesystem::path& path, const ProgressValues& values)
 {
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec)
+        throw InOutError::fromErrno(ec.value());
     // The program's folder may be writable by others: a link of theirs must not decide which file
     // of ours each save replaces.
     writeFileAtomically(path, formatProgress(values), Links::OwnOnly);

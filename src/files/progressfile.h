@@ -14,8 +14,16 @@
 //   4. the page interval in seconds
 namespace kestrune {
 
-// The progress file beside the running executable. Throws Error when the folder cannot be found.
-std::filesystem::path defaultProgressFilePath();
+// The folder of the running program. Throws Error when it cannot be found.
+std::filesystem::path programFolder();
+
+// Where the progress file "kestrune.ini" lives: beside the program where the user may write the
+// program's folder (a build folder, a portable copy), otherwise in `configFolder`, the user's
+// configuration folder for the program (an installed copy, whose folder belongs to the system).
+// The choice never depends on which of the two holds a file: the one the program saves to is the
+// one it reads.
+std::filesystem::path progressFileLocation(
+    const std::filesystem::path& programFolder, const std::filesystem::path& configFolder);
 
 struct ProgressValues {
     std::string keywordFile; // code page 936
@@ -27,7 +35,8 @@ struct ProgressValues {
 // The file's exact bytes for these values.
 std::string formatProgress(const ProgressValues& values);
 
-// Replaces the progress file. A failure throws InOutError and leaves the previous file whole.
+// Replaces the progress file, making its folder first where it is missing (the configuration
+// folder, at the first save). A failure throws InOutError and leaves the previous file whole.
 // A symbolic link at the path is followed only when this user owns it; another user's link
 // throws ForeignLinkError.
 void saveProgress(const std::filesystem::path& path, const ProgressValues& values);

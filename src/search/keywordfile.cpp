@@ -1,5 +1,6 @@
 #include "search/keywordfile.h"
 
+#include "base/codepage.h"
 #include "base/filereader.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace kestrune {
 
 std::string readKeywordFile(const std::filesystem::path& path)
 {
-    return readWholeFile(path);
+    return textFileToCp936(readWholeFile(path));
 }
 
 int countKeywordLines(std::string_view bytes)

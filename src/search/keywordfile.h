@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
-// The keyword file: plain text in code page 936, one keyword a line, blank lines included.
+// The keyword file: plain text, one keyword a line, blank lines included; in code page 936, or in
+// UTF-8, as text editors on Linux save it.
 namespace kestrune {
 
-// The whole file. Throws InOutError when it cannot be opened or read.
+// The whole file in code page 936: a UTF-8 file is converted (textFileToCp936). Throws InOutError
+// when it cannot be opened or read.
 std::string readKeywordFile(const std::filesystem::path& path);
 
 // The number of lines as a text-file reader counts them: a line ends at LF (a CR before it

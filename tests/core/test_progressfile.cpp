@@ -200,9 +200,27 @@ TEST(ProgressFile, FollowsOnlyItsOwnUsersSymbolicLinks)
 
 // The folder of the program itself; also run where /proc is hidden (run-without-proc.sh), as in
 // containers and chroots that have none.
-TEST(ProgressFile, LivesInTheProgramsFolder)
+TEST(ProgressFile, TheProgramsFolderIsFound)
 {
-    EXPECT_EQ(defaultProgressFilePath(), std::filesystem::canonical(KESTRUNE_TEST_PROGRAM_DIR) / "kestrune.ini");
+    EXPECT_EQ(programFolder(), std::filesystem::canonical(KESTRUNE_TEST_PROGRAM_DIR));
+}
+
+TEST(ProgressFile, LivesBesideTheProgramWhereTheUserMayWriteThereElseInTheConfigFolder)
+{
+    TempDir dir;
+    const auto program = dir / "bin";
+    const auto config = dir / "config" / "kestrune";
+    std::filesystem::create_directory(program);
+    EXPECT_EQ(progressFileLocation(program, config), program / "kestrune.ini");
+    // A file left beside a program that the user may not write changes nothing.
+    writeFile(program / "kestrune.ini", "old\r\n0\r\nqcno\r\n8\r\n");
+    {
+        WriteProtected readOnly(program);
+        EXPECT_EQ(progressFileLocation(program, config), config / "kestrune.ini");
+    }
+    // The first save makes the configuration folder.
+    saveProgress(config / "kestrune.ini", ProgressValues {});
+    EXPECT_EQ(readFile(config / "kestrune.ini"), "\r\n-1\r\nqcno\r\n8\r\n");
 }
 
 } // namespace

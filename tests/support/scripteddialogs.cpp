@@ -6,8 +6,8 @@ namespace kestrune::test {
 
 DialogAnswer ScriptedDialogs::respond(const DialogRequest& request)
 {
-    m_seen.push_back(
-        {request.kind, request.caption, request.text, request.value, request.file ? request.file->title : QString()});
+    m_seen.push_back({request.kind, request.caption, request.text, request.value,
+        request.file ? request.file->title : QString(), request.file ? request.file->directory : QString()});
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected box: " << request.caption.toStdString() << ": " << request.text.toStdString();
         return {false, {}, {}};

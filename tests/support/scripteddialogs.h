@@ -37,6 +37,7 @@ public:
         QString text;
         QString value;
         QString fileTitle;
+        QString fileDirectory;
     };
     const std::vector<Seen>& seen() const { return m_seen; }
     size_t pending() const { return m_answers.size(); }
