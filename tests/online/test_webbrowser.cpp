@@ -1,14 +1,22 @@
 // The page view on the real web engine.
+#include "search/pagelines.h"
 #include "search/webbrowser.h"
+#include "searchsimulator.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace kestrune;
+using namespace kestrune::test;
 
 namespace {
 
@@ -16,6 +24,13 @@ bool load(WebBrowser& browser, const QString& html)
 {
     QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
     browser.view()->setHtml(html);
+    return loaded.wait(20000);
+}
+
+bool visit(WebBrowser& browser, const QString& url)
+{
+    QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
+    browser.navigate(url);
     return loaded.wait(20000);
 }
 
@@ -37,18 +52,60 @@ TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
     EXPECT_EQ(browser.bodyText(), QString());
 }
 
-TEST(WebBrowser, ARendererThatDoesNotAnswerCountsAsAnEmptyPage)
+TEST(WebBrowser, TheRendererHandsOverNoMoreThanTheLimit)
 {
     WebBrowser browser;
     browser.show();
-    ASSERT_TRUE(load(browser,
-        QStringLiteral("<html><body>busy<script>setTimeout(function () { for (;;) {} }, 100);"
-                       "</script></body></html>")));
+    // The limit falls inside a character outside the BMP, which is left out whole.
+    const QString body(qsizetype(PageTextLimit) - 1, u'x');
+    ASSERT_TRUE(load(browser, QStringLiteral("<html><body>") + body + QStringLiteral("😀 and more</body></html>")));
+    EXPECT_EQ(browser.bodyText(), body);
+}
+
+// A renderer that hangs or crashes costs its own page and no other.
+TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
+{
+    SearchSimulator engine;
+    engine.addKeyword("hang", 1, 13800000100);
+    engine.setFirstPageExtra("hang",
+        "<script>addEventListener('load', function () { setTimeout(function () { for (;;) {} }, 100); });</script>");
+    engine.addKeyword("next", 1, 13800000200);
+    WebBrowser browser;
+    browser.show();
+
+    ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 0)));
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(browser.bodyText(), QString());
-    EXPECT_LT(clock.elapsed(), WebBrowser::ReadTimeoutMs + 3000);
+    EXPECT_LT(clock.elapsed(), WebBrowser::ReadTimeoutMs + WebBrowser::EndRendererTimeoutMs + 2000);
+    ASSERT_TRUE(visit(browser, engine.pageUrl("next", 0)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000200")));
+
+    // A renderer that has crashed is not waited for.
+    QSignalSpy terminated(browser.view()->page(), &QWebEnginePage::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(browser.view()->page()->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(terminated.wait(10000));
+    clock.restart();
+    EXPECT_EQ(browser.bodyText(), QString());
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+}
+
+TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
+{
+    SearchSimulator engine;
+    WebBrowser browser;
+    browser.show();
+    QWebEngineProfile* profile = WebBrowser::profile();
+    EXPECT_FALSE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
+    EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::MemoryHttpCache);
+    const QString url = engine.pageUrl("k", 0);
+    ASSERT_TRUE(visit(browser, url));
+    EXPECT_FALSE(profile->visitedLinksContainsUrl(QUrl(url)));
+    EXPECT_FALSE(QFileInfo::exists(profile->cachePath() + QStringLiteral("/Cache")));
 }
 
 TEST(WebBrowser, LineBreaksBecomeCrLf)

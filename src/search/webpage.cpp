@@ -1,0 +1,112 @@
+#include "search/webpage.h"
+
+#include <QCoreApplication>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace kestrune {
+namespace {
+
+// The engine asks the leave-page question through javaScriptConfirm, with this text of its own.
+QString leavePageQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// Watches the document while it loads and stops the load once its text passes the limit. It runs
+// in a world of its own, out of the page's reach; a page is measured a few times a second, and
+// only while its parser still adds to it.
+QWebEngineScript loadLimit()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("kestrune-load-limit"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral(R"((function (limit) {
+    function measure() {
+        var root = document.documentElement;
+        if (root && root.textContent.length > limit) {
+            window.stop();
+            return;
+        }
+        if (document.readyState === 'loading')
+            setTimeout(measure, 250);
+    }
+    measure();
+})(%1);)")
+                             .arg(WebPage::DocumentTextLimit));
+    return script;
+}
+
+} // namespace
+
+WebPage::WebPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent)
+{
+    QWebEngineSettings* s = settings();
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    // The view has no place to show a page's icon, and the profile would note every page with one.
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    s->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+
+    // Every request is answered at once: one left open would hold the page's script waiting.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+        [this](const QUrl& origin, Feature feature) { setFeaturePermission(origin, feature, PermissionDeniedByUser); });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+        [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+        [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+        [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+
+    // The profile records every page shown as a visited link, on disk; the run's pages leave none.
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { this->profile()->clearAllVisitedLinks(); });
+
+    scripts().insert(loadLimit());
+}
+
+void WebPage::javaScriptAlert(const QUrl&, const QString&)
+{
+}
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& msg)
+{
+    // The leave-page question is answered "leave": a page never holds the next one back.
+    return msg == leavePageQuestion();
+}
+
+bool WebPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*)
+{
+    return false;
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&)
+{
+    // A page may write to its console as much as it likes; none of it reaches the program's log.
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
+
+QStringList WebPage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&)
+{
+    return {};
+}
+
+} // namespace kestrune
