@@ -8,15 +8,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-
-#include <signal.h>
 
 #include <memory>
 
@@ -41,33 +38,6 @@ QString readScript()
     return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? limit - 1 : limit);
 })(%1))")
         .arg(PageTextLimit);
-}
-
-// The parent of process `pid`, or 0.
-qint64 parentOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // "pid (name) state ppid ...": the name may hold blanks and brackets of its own.
-    const QByteArray line = stat.read(4096);
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() : 0;
-}
-
-// Whether `pid` is one of the program's own processes (the web engine starts its renderers from
-// a process of its own), so that a process id gone stale never ends anything else.
-bool isOwnProcess(qint64 pid)
-{
-    const qint64 self = QCoreApplication::applicationPid();
-    if (pid <= 0 || pid == self)
-        return false;
-    for (int depth = 0; depth < 4 && pid > 1; ++depth) {
-        pid = parentOf(pid);
-        if (pid == self)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -98,7 +68,7 @@ WebBrowser::WebBrowser(QWidget* parent)
 {
     m_view->setPage(new WebPage(profile(), m_view));
     // The engine opens a few boxes of its own over the view (a colour chooser, a question about
-    // sharing the screen); they are closed as soon as they appear, as if dismissed.
+    // sharing the screen); they never reach the screen, and are closed at once, as if dismissed.
     m_view->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +84,10 @@ WebBrowser::~WebBrowser()
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::ChildPolished) {
-        if (auto* box = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child()))
+        if (auto* box = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
+            box->setAttribute(Qt::WA_DontShowOnScreen);
             QTimer::singleShot(0, box, &QDialog::reject); // once its own event loop, if any, runs
+        }
     }
     return WebView::eventFilter(watched, event);
 }
@@ -166,15 +138,12 @@ void WebBrowser::endRenderer()
     // A renderer that does not answer holds every later page of its site back too, since they
     // would load into the same process: end it, so that the next page starts a fresh one. The
     // next navigation must find it gone, or it goes to the dead process and is lost as well.
-    QWebEnginePage* page = m_view->page();
-    const qint64 pid = page->renderProcessPid();
-    if (!isOwnProcess(pid))
-        return;
+    auto* page = static_cast<WebPage*>(m_view->page());
     QEventLoop loop;
     connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     QTimer::singleShot(EndRendererTimeoutMs, &loop, &QEventLoop::quit);
-    ::kill(pid_t(pid), SIGKILL);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (page->endRenderer())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString withCrLf(const QString& text)

@@ -1,13 +1,16 @@
 #include "search/webpage.h"
 
+#include "search/renderprocess.h"
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+
+#include <signal.h>
 
 namespace kestrune {
 namespace {
@@ -17,32 +20,6 @@ QString leavePageQuestion()
 {
     return QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
-}
-
-// Watches the document while it loads and stops the load once its text passes the limit. It runs
-// in a world of its own, out of the page's reach; a page is measured a few times a second, and
-// only while its parser still adds to it.
-QWebEngineScript loadLimit()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("kestrune-load-limit"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral(R"((function (limit) {
-    function measure() {
-        var root = document.documentElement;
-        if (root && root.textContent.length > limit) {
-            window.stop();
-            return;
-        }
-        if (document.readyState === 'loading')
-            setTimeout(measure, 250);
-    }
-    measure();
-})(%1);)")
-                             .arg(WebPage::DocumentTextLimit));
-    return script;
 }
 
 } // namespace
@@ -76,7 +53,33 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent)
     // The profile records every page shown as a visited link, on disk; the run's pages leave none.
     connect(this, &QWebEnginePage::loadFinished, this, [this] { this->profile()->clearAllVisitedLinks(); });
 
-    scripts().insert(loadLimit());
+    // The renderer takes the page's text in long stretches in which no script of ours could look
+    // at the document, so its memory is looked at from here.
+    m_memoryWatch = new QTimer(this);
+    m_memoryWatch->setInterval(MemoryWatchMs);
+    connect(m_memoryWatch, &QTimer::timeout, this, &WebPage::watchMemory);
+    m_memoryWatch->start();
+}
+
+void WebPage::setMemoryLimits(uint64_t load, uint64_t renderer)
+{
+    m_loadMemoryLimit = load;
+    m_rendererMemoryLimit = renderer;
+}
+
+void WebPage::watchMemory()
+{
+    const uint64_t used = residentBytes(renderProcessPid());
+    if (used > m_rendererMemoryLimit)
+        endRenderer();
+    else if (used > m_loadMemoryLimit && isLoading())
+        triggerAction(Stop);
+}
+
+bool WebPage::endRenderer()
+{
+    const qint64 pid = renderProcessPid();
+    return isOwnDescendant(pid) && ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 void WebPage::javaScriptAlert(const QUrl&, const QString&)

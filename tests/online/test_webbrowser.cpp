@@ -1,6 +1,7 @@
 // The page view on the real web engine.
 #include "search/pagelines.h"
 #include "search/webbrowser.h"
+#include "search/webpage.h"
 #include "searchsimulator.h"
 
 #include <QElapsedTimer>
@@ -27,11 +28,17 @@ bool load(WebBrowser& browser, const QString& html)
     return loaded.wait(20000);
 }
 
+// Loads `url` and waits for it to have loaded. A load ended before may still report its end
+// after this one has begun.
 bool visit(WebBrowser& browser, const QString& url)
 {
     QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
     browser.navigate(url);
-    return loaded.wait(20000);
+    while (loaded.wait(20000)) {
+        if (loaded.last().at(0).toBool() && browser.view()->url() == QUrl(url))
+            return true;
+    }
+    return false;
 }
 
 TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
@@ -91,6 +98,27 @@ TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 10)));
     EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+}
+
+// A page whose renderer grows past the limits (made low here) is stopped, and then its renderer
+// ended; the next page loads into a fresh one.
+TEST(WebBrowser, APageThatTakesTooMuchMemoryIsEnded)
+{
+    SearchSimulator engine;
+    engine.addKeyword("huge", 1, 13800000100);
+    engine.setFirstPageExtra("huge", {}, 6 << 20);
+    WebBrowser browser;
+    browser.show();
+    auto* page = static_cast<WebPage*>(browser.view()->page());
+    page->setMemoryLimits(150 << 20, 200 << 20);
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+    browser.navigate(engine.pageUrl("huge", 0));
+    ASSERT_TRUE(terminated.wait(30000));
+    EXPECT_EQ(browser.bodyText(), QString());
+    page->setMemoryLimits(WebPage::LoadMemoryLimit, WebPage::RendererMemoryLimit);
+    // The stopped load may still report its end after the next one has begun.
+    ASSERT_TRUE(visit(browser, engine.pageUrl("next", 0)));
+    EXPECT_TRUE(browser.bodyText().contains(QString::fromLatin1(SearchSimulator::sharedNumber())));
 }
 
 TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)

@@ -153,7 +153,8 @@ QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn, qint64* p
     if (const auto extra = m_extras.find(word); page == 0 && extra != m_extras.end()) {
         html += extra->html.toStdString();
         *padding = extra->padding;
-        end = "<p>联系电话：" + lastNumber().toStdString() + "</p>" + end;
+        if (*padding > 0)
+            end = "<p>联系电话：" + lastNumber().toStdString() + "</p>" + end;
     }
     *tail = gbk(end);
     return gbk(html);

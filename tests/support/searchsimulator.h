@@ -29,8 +29,8 @@ public:
     static QByteArray sharedNumber() { return "13900000000"; }
 
     // Hostile first pages. `html` (UTF-8) follows the results and the line of page links of the
-    // keyword's first page; `padding` bytes of filler text follow it, sent as the connection takes
-    // them, and the page ends with lastNumber(), which no other page holds.
+    // keyword's first page. `padding` bytes of filler text may follow, sent as the connection
+    // takes them, and then lastNumber(), which no other page holds.
     void setFirstPageExtra(const QByteArray& word, const QByteArray& html, qint64 padding = 0);
     static QByteArray lastNumber() { return "15999999999"; }
 
