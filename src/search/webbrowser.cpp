@@ -130,6 +130,10 @@ QString WebBrowser::readBodyText()
         endRenderer();
         return {};
     }
+    // A page that was stopped for its size would keep its renderer busy taking it down while the
+    // next page waits: once read, it goes with its renderer.
+    if (static_cast<WebPage*>(page)->rendererOverLoadLimit())
+        endRenderer();
     return withCrLf(answer->text);
 }
 

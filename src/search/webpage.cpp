@@ -67,6 +67,11 @@ void WebPage::setMemoryLimits(uint64_t load, uint64_t renderer)
     m_rendererMemoryLimit = renderer;
 }
 
+bool WebPage::rendererOverLoadLimit() const
+{
+    return residentBytes(renderProcessPid()) > m_loadMemoryLimit;
+}
+
 void WebPage::watchMemory()
 {
     const uint64_t used = residentBytes(renderProcessPid());

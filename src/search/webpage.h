@@ -33,6 +33,8 @@ public:
     // Ends the page's renderer at once, if it is one of the program's own processes; true when
     // one was ended. The page then holds no document until the next navigation.
     bool endRenderer();
+    // Whether the renderer holds more than a page may load.
+    bool rendererOverLoadLimit() const;
     // Lower limits, for tests.
     void setMemoryLimits(uint64_t load, uint64_t renderer);
 

@@ -100,25 +100,37 @@ TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
     EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
 }
 
-// A page whose renderer grows past the limits (made low here) is stopped, and then its renderer
-// ended; the next page loads into a fresh one.
-TEST(WebBrowser, APageThatTakesTooMuchMemoryIsEnded)
+// A page whose renderer grows past the first limit (made low here) stops loading, is read, and
+// then goes with its renderer; past the second limit the renderer is ended at once. Either way
+// the next page loads into a fresh renderer.
+TEST(WebBrowser, APageThatTakesTooMuchMemoryIsStoppedOrEnded)
 {
     SearchSimulator engine;
-    engine.addKeyword("huge", 1, 13800000100);
-    engine.setFirstPageExtra("huge", {}, 6 << 20);
+    engine.addKeyword("huge", 2, 13800000100);
+    engine.setFirstPageExtra("huge", {}, 2 << 20);
     WebBrowser browser;
+    browser.resize(800, 600);
     browser.show();
     auto* page = static_cast<WebPage*>(browser.view()->page());
-    page->setMemoryLimits(150 << 20, 200 << 20);
     QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+
+    page->setMemoryLimits(150 << 20, uint64_t(1) << 40);
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    browser.navigate(engine.pageUrl("huge", 0));
+    ASSERT_TRUE(loaded.wait(30000));
+    const QString text = browser.bodyText();
+    EXPECT_TRUE(text.contains(QStringLiteral("13800000100"))) << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLatin1(SearchSimulator::lastNumber())));
+    EXPECT_EQ(terminated.size(), 1) << "read, then ended";
+    ASSERT_TRUE(visit(browser, engine.pageUrl("huge", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+
+    page->setMemoryLimits(150 << 20, 200 << 20);
     browser.navigate(engine.pageUrl("huge", 0));
     ASSERT_TRUE(terminated.wait(30000));
     EXPECT_EQ(browser.bodyText(), QString());
-    page->setMemoryLimits(WebPage::LoadMemoryLimit, WebPage::RendererMemoryLimit);
-    // The stopped load may still report its end after the next one has begun.
-    ASSERT_TRUE(visit(browser, engine.pageUrl("next", 0)));
-    EXPECT_TRUE(browser.bodyText().contains(QString::fromLatin1(SearchSimulator::sharedNumber())));
+    ASSERT_TRUE(visit(browser, engine.pageUrl("huge", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
 }
 
 TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
