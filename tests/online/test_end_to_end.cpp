@@ -255,12 +255,6 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
     form.show();
     form.SpinEdit1->setValue(1000); // the test ends each wait itself
     QWebEngineView* view = static_cast<WebBrowser*>(form.WebBrowser1)->view();
-    const auto numbers = [&] {
-        QStringList numbers;
-        for (int row = 0; row < form.results().rowCount(); ++row)
-            numbers.append(form.results().data(form.results().index(row)).toString());
-        return numbers;
-    };
     BoxWatch boxes(form);
 
     dialogs.answerFile(QString::fromStdString((dir / "keywords.txt").string()));
@@ -306,8 +300,8 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
         if (page.shows) {
             EXPECT_TRUE(memo.contains(QString::fromUtf8(page.shows))) << page.word << ": " << memo.toStdString();
         }
-        EXPECT_EQ(numbers().contains(QString::number(first)), page.readable) << page.word;
-        EXPECT_FALSE(numbers().contains(QString::fromLatin1(SearchSimulator::lastNumber()))) << page.word;
+        EXPECT_EQ(listed(form).contains(QString::number(first)), page.readable) << page.word;
+        EXPECT_FALSE(listed(form).contains(QString::fromLatin1(SearchSimulator::lastNumber()))) << page.word;
         if (page.readable) {
             // Its line of page links was read: the keyword's second page comes next.
             loaded.wait(20000);
@@ -315,7 +309,7 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
                 << page.word << ": " << engine.requests().last().toStdString();
             loaded.clear();
             form.Timer1Timer(); // the second page is read, the next keyword requested
-            EXPECT_TRUE(numbers().contains(QString::number(first + 3))) << page.word << ": the next page is read";
+            EXPECT_TRUE(listed(form).contains(QString::number(first + 3))) << page.word << ": the next page is read";
         }
         EXPECT_EQ(boxes.take(), QStringList()) << page.word;
         EXPECT_EQ(opened.take(), QStringList()) << page.word;
