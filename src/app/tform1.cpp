@@ -6,6 +6,7 @@
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
 #include "search/webbrowser.h"
+#include "search/webview.h"
 #include "shell/pictures.h"
 #include "ui/fonts.h"
 #include "ui/guard.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(Options options)
     WebBrowser1 = m_options.createWebView ? m_options.createWebView(Panel11) : new WebBrowser(Panel11);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     viewBox->addWidget(WebBrowser1);
+    connect(WebBrowser1, &WebView::readFinished, this, &TForm1::runAfterRead, Qt::QueuedConnection);
 
     setCentralWidget(central);
 
@@ -312,12 +314,18 @@ void TForm1::bindCommands()
     bind(SpeedButton6, &QToolButton::clicked, &TForm1::N20Click);
     bind(SpeedButton9, &QToolButton::clicked, &TForm1::N15Click);
     bind(SpeedButton10, &QToolButton::clicked, &TForm1::SpeedButton10Click);
-    bind(N17, &QAction::triggered, &TForm1::N17Click);
-    bind(N18, &QAction::triggered, &TForm1::N18Click);
-    bind(N19, &QAction::triggered, &TForm1::N14Click);
-    bind(N20, &QAction::triggered, &TForm1::N20Click);
-    bind(N21, &QAction::triggered, &TForm1::N15Click);
-    bind(N23, &QAction::triggered, &TForm1::N23Click);
+    // The tray's menu may come over D-Bus, which a read does not hold back as it holds the window's
+    // input: its commands wait for the read's end.
+    const auto bindTray = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(
+            action, &QAction::triggered, this, [this, handler] { afterRead([this, handler] { (this->*handler)(); }); });
+    };
+    bindTray(N17, &TForm1::N17Click);
+    bindTray(N18, &TForm1::N18Click);
+    bindTray(N19, &TForm1::N14Click);
+    bindTray(N20, &TForm1::N20Click);
+    bindTray(N21, &TForm1::N15Click);
+    bindTray(N23, &TForm1::N23Click);
     bind(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     // The two run steps are clicked from code; their failures go back to the code that clicked.
     bindStep(Button1, &TForm1::Button1Click);
@@ -394,8 +402,30 @@ bool TForm1::consentToClose()
     return canClose;
 }
 
+void TForm1::afterRead(std::function<void()> handler)
+{
+    if (WebBrowser1->isReading())
+        m_afterRead.push_back(std::move(handler));
+    else
+        guarded(handler);
+}
+
+void TForm1::runAfterRead()
+{
+    if (WebBrowser1->isReading())
+        return; // a later read's end runs them
+    for (auto& handler : std::exchange(m_afterRead, {}))
+        guarded(handler);
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (WebBrowser1->isReading()) {
+        // The window manager's close arrives whatever the read holds back: ask after the read.
+        event->ignore();
+        afterRead([this] { close(); });
+        return;
+    }
     if (!consentToClose()) {
         event->ignore();
         return;
@@ -406,13 +436,46 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::commitDataRequest(QSessionManager& manager)
 {
-    // The session is ending: ask the exit question, and refuse the log-off on "否".
-    if (!manager.allowsInteraction())
+    class Manager : public SessionEnd {
+    public:
+        explicit Manager(QSessionManager& manager)
+            : m_manager(manager)
+        {
+        }
+        bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+        void release() override { m_manager.release(); }
+        void cancel() override { m_manager.cancel(); }
+        bool isPhase2() const override { return m_manager.isPhase2(); }
+        void requestPhase2() override { m_manager.requestPhase2(); }
+
+    private:
+        QSessionManager& m_manager;
+    };
+    Manager session(manager);
+    sessionEnding(session);
+}
+
+void TForm1::sessionEnding(SessionEnd& session)
+{
+    if (WebBrowser1->isReading()) {
+        // The session manager wants its answer before this handler returns, and the read cannot
+        // end before then. In the first phase it can be asked to come back in the second, when
+        // the read is long over; should a read be under way again then, the log-off is refused
+        // and the question comes after the read ("是" then ends the program).
+        if (!session.isPhase2()) {
+            session.requestPhase2();
+            return;
+        }
+        session.cancel();
+        afterRead([this] { close(); });
+        return;
+    }
+    if (!session.allowsInteraction())
         return;
     const bool canClose = consentToClose();
-    manager.release();
+    session.release();
     if (!canClose)
-        manager.cancel();
+        session.cancel();
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -50,6 +51,19 @@ public:
 
     explicit TForm1(Options options = {});
     ~TForm1() override;
+
+    // What the session manager offers the exit question when the desktop session ends.
+    class SessionEnd {
+    public:
+        virtual ~SessionEnd() = default;
+        virtual bool allowsInteraction() = 0;
+        virtual void release() = 0;
+        virtual void cancel() = 0;
+        virtual bool isPhase2() const = 0;
+        virtual void requestPhase2() = 0;
+    };
+    // The session is ending: the exit question, and "否" refuses the log-off.
+    void sessionEnding(SessionEnd& session);
 
     // Status bar panels 0 to 6.
     QString panelText(int panel) const;
@@ -161,6 +175,10 @@ private:
     void commitDataRequest(QSessionManager& manager);
     // Asks the exit question once; true when the program may end.
     bool consentToClose();
+    // Runs `handler` through the guard now or, while the page view waits for a page's text, once
+    // the read is over: a box opened inside the read would hold the run until it is answered.
+    void afterRead(std::function<void()> handler);
+    void runAfterRead();
     // Clicks a hidden button from code; an error of its handler comes back out of this call.
     void clickFromCode(QPushButton* button);
     // Binds a hidden button to a step whose errors go back to whoever clicked it.
@@ -178,6 +196,7 @@ private:
     std::unique_ptr<RunBinding> m_runHost;
     std::unique_ptr<SearchRun> m_search;
     std::exception_ptr m_stepError;
+    std::vector<std::function<void()>> m_afterRead;
     QLabel* m_panels[7] = {};
     bool m_shownOnce = false;
     bool m_exitConsented = false;

@@ -58,7 +58,7 @@ void TForm1::buildTrayIcon()
     antTaskbarIcon1->setContextMenu(PopupMenu1);
     connect(antTaskbarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            guarded([this] { N17Click(); });
+            afterRead([this] { N17Click(); });
     });
     if (systemTrayAvailable())
         antTaskbarIcon1->show();

@@ -25,6 +25,17 @@ std::vector<std::string> splitPageLines(std::string_view text)
     return lines;
 }
 
+void limitPageText(std::u16string& text)
+{
+    if (text.size() <= PageTextLimit)
+        return;
+    size_t end = PageTextLimit;
+    const char16_t last = text[end - 1];
+    if ((last >= 0xD800 && last <= 0xDBFF) || (last == u'\r' && text[end] == u'\n'))
+        --end;
+    text.resize(end);
+}
+
 bool isPageLinksLine(std::string_view line)
 {
     return line.find(NextPage) != std::string_view::npos && line.find('[') != std::string_view::npos

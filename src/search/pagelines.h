@@ -8,6 +8,13 @@
 namespace kestrune {
 
 inline constexpr size_t PageLineLimit = 4096;
+// The most of a page's text that is read, in UTF-16 code units. A result page holds tens of KB;
+// only a page made to be huge reaches this, and what stands past it is not read.
+inline constexpr size_t PageTextLimit = 1'000'000;
+
+// Cuts a page's text (UTF-16) to at most PageTextLimit code units, never between the halves of a
+// surrogate pair or of a CR LF.
+void limitPageText(std::u16string& text);
 
 // Cuts the page's text (code page 936) at every CR LF; a lone CR or LF ends no line. Each line
 // keeps at most its first 4096 bytes; an empty last line is not counted, so an empty text has

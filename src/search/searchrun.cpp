@@ -100,7 +100,8 @@ void SearchRun::Tick()
 void SearchRun::ScanResultPage()
 {
     m_host.showPageText({});
-    const std::u16string text = m_host.pageText();
+    std::u16string text = m_host.pageText();
+    limitPageText(text);
     m_host.showPageText(text);
     std::vector<std::string> lines = splitPageLines(toCp936(text));
 

@@ -1,10 +1,16 @@
 #include "search/webbrowser.h"
 
+#include "search/pagelines.h"
+#include "search/webpage.h"
+
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -12,12 +18,45 @@
 #include <memory>
 
 namespace kestrune {
+namespace {
+
+// The style sheets and pictures of the result pages come once a run, not once a page.
+constexpr int MemoryCacheBytes = 16 << 20;
+
+// The body's text, cut in the renderer so that no more than the run reads crosses over to the
+// program, and never between the halves of a surrogate pair.
+QString readScript()
+{
+    return QStringLiteral(R"((function (limit) {
+    var body = document.body;
+    if (!body)
+        return '';
+    var text = body.innerText;
+    if (text.length <= limit)
+        return text;
+    var last = text.charCodeAt(limit - 1);
+    return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? limit - 1 : limit);
+})(%1))")
+        .arg(PageTextLimit);
+}
+
+} // namespace
 
 QWebEngineProfile* WebBrowser::profile()
 {
     static QWebEngineProfile* shared = [] {
         auto* p = new QWebEngineProfile(QStringLiteral("kestrune"), QCoreApplication::instance());
+        // A page that a person has answered once stays answered across restarts; nothing else of
+        // the pages is kept on disk: no cache of every result page (what a disk cache of earlier
+        // versions holds goes too), and (WebPage) no visited links. NoCache would do as well, but
+        // Qt then clears the cache in the background and drops the first page loaded meanwhile.
         p->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setHttpCacheMaximumSize(MemoryCacheBytes);
+        QDir(p->cachePath() + QStringLiteral("/Cache")).removeRecursively();
+        p->clearAllVisitedLinks();
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
+            [](QWebEngineDownloadRequest* download) { download->cancel(); });
         return p;
     }();
     return shared;
@@ -27,7 +66,10 @@ WebBrowser::WebBrowser(QWidget* parent)
     : WebView(parent)
     , m_view(new QWebEngineView(this))
 {
-    m_view->setPage(new QWebEnginePage(profile(), m_view));
+    m_view->setPage(new WebPage(profile(), m_view));
+    // The engine opens a few boxes of its own over the view (a colour chooser, a question about
+    // sharing the screen); they never reach the screen, and are closed at once, as if dismissed.
+    m_view->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -39,13 +81,29 @@ WebBrowser::~WebBrowser()
     delete m_view->page();
 }
 
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::ChildPolished) {
+        if (auto* box = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
+            box->setAttribute(Qt::WA_DontShowOnScreen);
+            QTimer::singleShot(0, box, &QDialog::reject); // once its own event loop, if any, runs
+        }
+    }
+    return WebView::eventFilter(watched, event);
+}
+
 void WebBrowser::navigate(const QString& url)
 {
     m_view->load(QUrl(url, QUrl::StrictMode));
 }
 
-QString WebBrowser::bodyText()
+QString WebBrowser::readBodyText()
 {
+    // A renderer that crashed or was ended holds no document; asking it would only wait.
+    QWebEnginePage* page = m_view->page();
+    if (page->renderProcessPid() <= 0)
+        return {};
+
     // The script runs in a world of its own, so that the page's scripts can neither fake nor hide
     // the text. The renderer answers asynchronously: wait for it, but not for ever, and take no
     // user input meanwhile.
@@ -57,20 +115,39 @@ QString WebBrowser::bodyText()
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     answer->loop = &loop;
-    m_view->page()->runJavaScript(
-        QStringLiteral("(function () { var b = document.body; return b ? b.innerText : ''; })()"),
-        QWebEngineScript::ApplicationWorld, [answer](const QVariant& result) {
-            answer->arrived = true;
-            answer->text = result.toString();
-            if (answer->loop)
-                answer->loop->quit();
-        });
+    page->runJavaScript(readScript(), QWebEngineScript::ApplicationWorld, [answer](const QVariant& result) {
+        answer->arrived = true;
+        answer->text = result.toString();
+        if (answer->loop)
+            answer->loop->quit();
+    });
     if (!answer->arrived) {
         QTimer::singleShot(ReadTimeoutMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     answer->loop = nullptr; // a late answer finds nobody waiting
-    return answer->arrived ? withCrLf(answer->text) : QString();
+    if (!answer->arrived) {
+        endRenderer();
+        return {};
+    }
+    // A page that was stopped for its size would keep its renderer busy taking it down while the
+    // next page waits: once read, it goes with its renderer.
+    if (static_cast<WebPage*>(page)->rendererOverLoadLimit())
+        endRenderer();
+    return withCrLf(answer->text);
+}
+
+void WebBrowser::endRenderer()
+{
+    // A renderer that does not answer holds every later page of its site back too, since they
+    // would load into the same process: end it, so that the next page starts a fresh one. The
+    // next navigation must find it gone, or it goes to the dead process and is lost as well.
+    auto* page = static_cast<WebPage*>(m_view->page());
+    QEventLoop loop;
+    connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    QTimer::singleShot(EndRendererTimeoutMs, &loop, &QEventLoop::quit);
+    if (page->endRenderer())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString withCrLf(const QString& text)

@@ -15,19 +15,26 @@ class WebBrowser : public WebView {
 public:
     // How long a read of the text waits for the page's renderer before it counts as empty.
     static constexpr int ReadTimeoutMs = 5000;
+    // How long a read then waits for the renderer it has ended to be gone.
+    static constexpr int EndRendererTimeoutMs = 2000;
 
     explicit WebBrowser(QWidget* parent = nullptr);
     ~WebBrowser() override;
 
     void navigate(const QString& url) override;
-    QString bodyText() override;
 
     QWebEngineView* view() const { return m_view; }
 
     // The program's persistent web profile, shared by every view.
     static QWebEngineProfile* profile();
 
+protected:
+    QString readBodyText() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void endRenderer();
+
     QWebEngineView* m_view = nullptr;
 };
 

@@ -137,6 +137,31 @@ TEST(PageLines, CutAtCrLfOnlyAndAt4096Bytes)
     EXPECT_EQ(cut[1], "next");
 }
 
+TEST(PageLines, TextIsCutAtItsLimitButNotInsideAPair)
+{
+    const size_t limit = PageTextLimit;
+    const std::u16string body(limit - 1, u'x');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        size_t kept;
+    };
+    const Case table[] = {
+        {"at the limit", body + u"y", limit},
+        {"one over", body + u"yz", limit},
+        {"surrogate pair across the limit", body + u"\U0001F600", limit - 1},
+        {"CR LF across the limit", body + u"\r\n", limit - 1},
+        {"CR LF just inside", std::u16string(limit - 2, u'x') + u"\r\nz", limit},
+        {"a lone CR at the limit", body + u"\rz", limit},
+    };
+    for (const Case& c : table) {
+        std::u16string text = c.text;
+        limitPageText(text);
+        EXPECT_EQ(text.size(), c.kept) << c.name;
+        EXPECT_EQ(text, c.text.substr(0, c.kept)) << c.name;
+    }
+}
+
 TEST(PageLines, FindTheLineOfPageLinks)
 {
     const std::pair<const char*, bool> table[] = {

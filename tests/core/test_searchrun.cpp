@@ -2,6 +2,7 @@
 #include "base/errors.h"
 #include "expectthrow.h"
 #include "search/extract.h"
+#include "search/pagelines.h"
 #include "search/query.h"
 #include "search/resultlist.h"
 #include "search/searchrun.h"
@@ -37,6 +38,7 @@ public:
     std::vector<std::string> clicks;
     std::vector<std::string> errors; // what the error box showed
     std::function<std::u16string(const std::string& url)> pages;
+    std::u16string shown; // the text the page view's reader (Memo1) holds
     bool failRead = false;
     bool failSave = false;
     int saves = 0;
@@ -117,7 +119,7 @@ public:
             throw Error("Interface not supported");
         return pages && !urls.empty() ? pages(urls.back()) : std::u16string();
     }
-    void showPageText(std::u16string_view) override { }
+    void showPageText(std::u16string_view text) override { shown = text; }
     void extractNumbers() override
     {
         struct Sink : NumberSink {
@@ -356,6 +358,29 @@ TEST_F(Run, FollowsAKeywordForAtMost75Pages)
     EXPECT_EQ(pnOf(host.urls.back()), 740);
     EXPECT_EQ(host.saves, 1);
     EXPECT_FALSE(host.armed);
+}
+
+TEST_F(Run, AHugePageIsReadUpToTheLimitAndTheRunGoesOn)
+{
+    host.setKeywords({"huge", "next"});
+    host.interval = 1;
+    host.pages = [](const std::string& u) {
+        if (wordOf(u) != "huge" || pnOf(u) > 0)
+            return page({"15000000002"}, false);
+        std::u16string text = page({"13800000001"}, true);
+        while (text.size() < PageTextLimit)
+            text += u"填充文字 0123456789\r\n";
+        return text + page({"13900000003"}, false);
+    };
+    host.entries.push_back("0");
+    host.run.Start();
+    host.advance(10000);
+    EXPECT_EQ(host.shown.size(), PageTextLimit);
+    host.advance(2000);
+    EXPECT_EQ(host.urls, (std::vector<std::string> {url("huge", 0), url("huge", 10), url("next", 0)}));
+    EXPECT_TRUE(host.results.contains("13800000001"));
+    EXPECT_FALSE(host.results.contains("13900000003")) << "past the limit";
+    EXPECT_TRUE(host.results.contains("15000000002"));
 }
 
 TEST_F(Run, StopWhileAPageIsAwaitedReadsItThenFinishes)

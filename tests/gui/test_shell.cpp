@@ -2,6 +2,7 @@
 #include "base/codepage.h"
 #include "base/constants.h"
 #include "fakewebview.h"
+#include "openedurls.h"
 #include "scripteddialogs.h"
 #include "shell/pictures.h"
 #include "shell/tcwhyperlink.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -34,29 +34,6 @@ QString text(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
-
-// Stands in for the desktop's browser and mail program: records what the program asks to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls()
-    {
-        for (const char* scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedUrls() override
-    {
-        for (const char* scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QStringList take() { return std::exchange(m_urls, {}); }
-
-public slots:
-    void open(const QUrl& url) { m_urls.append(url.toString()); }
-
-private:
-    QStringList m_urls;
-};
 
 class Shell : public testing::Test {
 protected:
@@ -423,5 +400,3 @@ TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
 }
 
 } // namespace
-
-#include "test_shell.moc"

@@ -127,6 +127,84 @@ TEST_F(RunWindow, ImportWhileStoppingThenTheLastTick)
     EXPECT_EQ(readFile(dir / "kestrune.ini"), (dir / "new.txt").string() + "\r\n0\r\nqcno\r\n8\r\n");
 }
 
+// The session manager as the exit question sees it, recording what it is told.
+struct FakeSession : TForm1::SessionEnd {
+    bool phase2 = false;
+    QStringList calls;
+    bool allowsInteraction() override
+    {
+        calls.append(QStringLiteral("interact"));
+        return true;
+    }
+    void release() override { calls.append(QStringLiteral("release")); }
+    void cancel() override { calls.append(QStringLiteral("cancel")); }
+    bool isPhase2() const override { return phase2; }
+    void requestPhase2() override { calls.append(QStringLiteral("phase2")); }
+};
+
+// A close, a tray command or the end of the session that arrives while a page's text is read is
+// handled after the read: the run first goes on to its next page, and the exit question, open
+// for however long, holds nothing.
+TEST_F(RunWindow, WhatArrivesDuringAReadIsHandledAfterIt)
+{
+    import("k0\r\n");
+    start("0");
+    view->text = page("13800000001", true);
+    QSignalSpy closed(form.get(), &TForm1::closed);
+    FakeSession session;
+    struct Arrival {
+        const char* name;
+        std::function<void()> arrive;
+        QStringList sessionCalls; // what the session manager was told inside the read
+        std::function<void()> after; // what comes after the read, before the question
+        bool answer;
+        QStringList sessionCallsAtEnd;
+    };
+    const Arrival table[] = {
+        {"the close box", [&] { EXPECT_FALSE(form->close()); }, {}, nullptr, false, {}},
+        {"退 出 in the tray menu", [&] { form->N23->trigger(); }, {}, nullptr, false, {}},
+        {"the session ends", [&] { form->sessionEnding(session); }, {QStringLiteral("phase2")},
+            [&] {
+                // The session manager comes back in the second phase, after the read.
+                session.phase2 = true;
+                form->sessionEnding(session);
+            },
+            false,
+            {QStringLiteral("phase2"), QStringLiteral("interact"), QStringLiteral("release"),
+                QStringLiteral("cancel")}},
+        {"the session ends with a read under way in its second phase",
+            [&] {
+                session.phase2 = true;
+                form->sessionEnding(session);
+            },
+            {QStringLiteral("cancel")}, nullptr, true, {QStringLiteral("cancel")}},
+    };
+    for (const Arrival& arrival : table) {
+        session = {};
+        const size_t boxes = dialogs.seen().size();
+        const qsizetype requests = view->urls.size();
+        view->duringRead = [&] {
+            arrival.arrive();
+            EXPECT_EQ(dialogs.seen().size(), boxes) << arrival.name << ": no box inside the read";
+            EXPECT_EQ(session.calls, arrival.sessionCalls) << arrival.name;
+        };
+        form->Timer1Timer();
+        view->duringRead = nullptr;
+        EXPECT_EQ(view->urls.size(), requests + 1) << arrival.name << ": the run went on first";
+        EXPECT_EQ(dialogs.seen().size(), boxes) << arrival.name;
+
+        arrival.answer ? dialogs.answerYes() : dialogs.answerNo();
+        QCoreApplication::processEvents();
+        if (arrival.after)
+            arrival.after();
+        ASSERT_EQ(dialogs.seen().size(), boxes + 1) << arrival.name;
+        EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("确认退出Kestrune吗?")) << arrival.name;
+        EXPECT_EQ(session.calls, arrival.sessionCallsAtEnd) << arrival.name;
+        EXPECT_EQ(closed.count(), arrival.answer ? 1 : 0) << arrival.name;
+    }
+    EXPECT_TRUE(form->Timer1->isActive());
+}
+
 TEST_F(RunWindow, AFailedSaveAtTheFinishReachesTheErrorBox)
 {
     import("k0\r\n");

@@ -1,14 +1,23 @@
 // The page view on the real web engine.
+#include "search/pagelines.h"
 #include "search/webbrowser.h"
+#include "search/webpage.h"
+#include "searchsimulator.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace kestrune;
+using namespace kestrune::test;
 
 namespace {
 
@@ -17,6 +26,19 @@ bool load(WebBrowser& browser, const QString& html)
     QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
     browser.view()->setHtml(html);
     return loaded.wait(20000);
+}
+
+// Loads `url` and waits for it to have loaded. A load ended before may still report its end
+// after this one has begun.
+bool visit(WebBrowser& browser, const QString& url)
+{
+    QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
+    browser.navigate(url);
+    while (loaded.wait(20000)) {
+        if (loaded.last().at(0).toBool() && browser.view()->url() == QUrl(url))
+            return true;
+    }
+    return false;
 }
 
 TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
@@ -37,18 +59,93 @@ TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
     EXPECT_EQ(browser.bodyText(), QString());
 }
 
-TEST(WebBrowser, ARendererThatDoesNotAnswerCountsAsAnEmptyPage)
+TEST(WebBrowser, TheRendererHandsOverNoMoreThanTheLimit)
 {
     WebBrowser browser;
     browser.show();
-    ASSERT_TRUE(load(browser,
-        QStringLiteral("<html><body>busy<script>setTimeout(function () { for (;;) {} }, 100);"
-                       "</script></body></html>")));
+    // The limit falls inside a character outside the BMP, which is left out whole.
+    const QString body(qsizetype(PageTextLimit) - 1, u'x');
+    ASSERT_TRUE(load(browser, QStringLiteral("<html><body>") + body + QStringLiteral("😀 and more</body></html>")));
+    EXPECT_EQ(browser.bodyText(), body);
+}
+
+// A renderer that hangs or crashes costs its own page and no other.
+TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
+{
+    SearchSimulator engine;
+    engine.addKeyword("hang", 1, 13800000100);
+    engine.setFirstPageExtra("hang",
+        "<script>addEventListener('load', function () { setTimeout(function () { for (;;) {} }, 100); });</script>");
+    engine.addKeyword("next", 1, 13800000200);
+    WebBrowser browser;
+    browser.show();
+
+    ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 0)));
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(browser.bodyText(), QString());
-    EXPECT_LT(clock.elapsed(), WebBrowser::ReadTimeoutMs + 3000);
+    EXPECT_LT(clock.elapsed(), WebBrowser::ReadTimeoutMs + WebBrowser::EndRendererTimeoutMs + 2000);
+    ASSERT_TRUE(visit(browser, engine.pageUrl("next", 0)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000200")));
+
+    // A renderer that has crashed is not waited for.
+    QSignalSpy terminated(browser.view()->page(), &QWebEnginePage::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(browser.view()->page()->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(terminated.wait(10000));
+    clock.restart();
+    EXPECT_EQ(browser.bodyText(), QString());
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+}
+
+// A page whose renderer grows past the first limit (made low here) stops loading, is read, and
+// then goes with its renderer; past the second limit the renderer is ended at once. Either way
+// the next page loads into a fresh renderer.
+TEST(WebBrowser, APageThatTakesTooMuchMemoryIsStoppedOrEnded)
+{
+    SearchSimulator engine;
+    engine.addKeyword("huge", 2, 13800000100);
+    engine.setFirstPageExtra("huge", {}, 2 << 20);
+    WebBrowser browser;
+    browser.resize(800, 600);
+    browser.show();
+    auto* page = static_cast<WebPage*>(browser.view()->page());
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+
+    page->setMemoryLimits(150 << 20, uint64_t(1) << 40);
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    browser.navigate(engine.pageUrl("huge", 0));
+    ASSERT_TRUE(loaded.wait(30000));
+    const QString text = browser.bodyText();
+    EXPECT_TRUE(text.contains(QStringLiteral("13800000100"))) << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLatin1(SearchSimulator::lastNumber())));
+    EXPECT_EQ(terminated.size(), 1) << "read, then ended";
+    ASSERT_TRUE(visit(browser, engine.pageUrl("huge", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+
+    page->setMemoryLimits(150 << 20, 200 << 20);
+    browser.navigate(engine.pageUrl("huge", 0));
+    ASSERT_TRUE(terminated.wait(30000));
+    EXPECT_EQ(browser.bodyText(), QString());
+    ASSERT_TRUE(visit(browser, engine.pageUrl("huge", 10)));
+    EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
+}
+
+TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
+{
+    SearchSimulator engine;
+    WebBrowser browser;
+    browser.show();
+    QWebEngineProfile* profile = WebBrowser::profile();
+    EXPECT_FALSE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
+    EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::MemoryHttpCache);
+    const QString url = engine.pageUrl("k", 0);
+    ASSERT_TRUE(visit(browser, url));
+    EXPECT_FALSE(profile->visitedLinksContainsUrl(QUrl(url)));
+    EXPECT_FALSE(QFileInfo::exists(profile->cachePath() + QStringLiteral("/Cache")));
 }
 
 TEST(WebBrowser, LineBreaksBecomeCrLf)

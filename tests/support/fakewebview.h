@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <filesystem>
 
 namespace kestrune::test {
@@ -16,10 +18,19 @@ public:
     using WebView::WebView;
 
     void navigate(const QString& url) override { urls.append(url); }
-    QString bodyText() override { return text; }
 
     QStringList urls;
     QString text;
+    // Runs inside every read, as what arrives while a real view waits for its renderer would.
+    std::function<void()> duringRead;
+
+protected:
+    QString readBodyText() override
+    {
+        if (duringRead)
+            duringRead();
+        return text;
+    }
 };
 
 // Main window options for tests: the progress file in `folder`, and a FakeWebView.

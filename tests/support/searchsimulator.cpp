@@ -4,9 +4,29 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace kestrune::test {
+namespace {
+
+QByteArray gbk(const std::string& utf8)
+{
+    const std::string bytes = utf8ToCp936(utf8);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Filler text in GBK, one short paragraph a line, as a page made huge might hold.
+const QByteArray& fillerLine()
+{
+    static const QByteArray line = gbk("<div>填充文字 filler text 0123456789 填充文字 filler text</div>\n");
+    return line;
+}
+
+constexpr qint64 PaddingChunk = 1 << 20;
+
+} // namespace
 
 SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
     : QObject(parent)
@@ -16,6 +36,7 @@ SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendPadding(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
@@ -26,9 +47,20 @@ QByteArray SearchSimulator::hostAndPort() const
     return "127.0.0.1:" + QByteArray::number(m_server.serverPort());
 }
 
+QString SearchSimulator::pageUrl(const QByteArray& word, int pn) const
+{
+    return QString::fromLatin1("http://" + hostAndPort() + "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=" + word
+        + "&pn=" + QByteArray::number(pn) + "&cl=3");
+}
+
 void SearchSimulator::addKeyword(const QByteArray& word, int pages, qint64 first)
 {
     m_keywords.insert(word, Keyword {pages, first});
+}
+
+void SearchSimulator::setFirstPageExtra(const QByteArray& word, const QByteArray& html, qint64 padding)
+{
+    m_extras.insert(word, Extra {html, padding});
 }
 
 void SearchSimulator::serve(QTcpSocket* socket)
@@ -38,11 +70,15 @@ void SearchSimulator::serve(QTcpSocket* socket)
         socket->setProperty("request", request);
         return;
     }
+    socket->setProperty("request", QByteArray());
     // "GET /baidu?...&word=...&pn=10&cl=3 HTTP/1.1"
     const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray target = words.value(1);
     QByteArray status = "200 OK";
+    QByteArray headers = "Content-Type: text/html; charset=gbk\r\n";
     QByteArray body;
+    qint64 padding = 0;
+    QByteArray tail;
     if (target.startsWith("/baidu?")) {
         m_requests.append(target);
         QByteArray word;
@@ -53,17 +89,53 @@ void SearchSimulator::serve(QTcpSocket* socket)
             else if (pair.startsWith("pn="))
                 pn = pair.mid(3).toInt();
         }
-        body = resultPage(word, pn);
+        body = resultPage(word, pn, &padding, &tail);
     } else {
-        status = "404 Not Found";
-        body = "not found";
+        m_otherRequests.append(target);
+        if (target == "/download") {
+            headers
+                = "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"a.bin\"\r\n";
+            body = QByteArray(4096, 'x');
+        } else {
+            status = "404 Not Found";
+            body = "not found";
+        }
     }
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: "
+        + QByteArray::number(body.size() + padding + tail.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    if (padding > 0) {
+        socket->setProperty("padding", padding);
+        socket->setProperty("tail", tail);
+        sendPadding(socket);
+        return;
+    }
+    socket->write(tail);
     socket->disconnectFromHost();
 }
 
-QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn) const
+void SearchSimulator::sendPadding(QTcpSocket* socket)
+{
+    // The filler goes out a chunk at a time as the reader takes it, so that a huge page costs the
+    // test's own process little.
+    qint64 left = socket->property("padding").toLongLong();
+    if (left <= 0 || socket->bytesToWrite() > PaddingChunk)
+        return;
+    const QByteArray& line = fillerLine();
+    QByteArray chunk;
+    chunk.reserve(PaddingChunk + line.size());
+    while (chunk.size() < PaddingChunk && chunk.size() < left)
+        chunk += line;
+    chunk.truncate(qsizetype(std::min<qint64>(chunk.size(), left)));
+    left -= chunk.size();
+    socket->setProperty("padding", left);
+    socket->write(chunk);
+    if (left == 0) {
+        socket->write(socket->property("tail").toByteArray());
+        socket->disconnectFromHost();
+    }
+}
+
+QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn, qint64* padding, QByteArray* tail) const
 {
     const Keyword keyword
         = m_keywords.value(word, Keyword {m_defaultPages, 13000000000 + qint64(qHash(word) % 1000000) * 1000});
@@ -77,9 +149,15 @@ QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn) const
     html += "<div><p>客服 " + sharedNumber().toStdString() + "</p></div>";
     if (page + 1 < keyword.pages)
         html += page == 0 ? "<p>1 [2] [3] [下一页]</p>" : "<p>上一页 [1] 2 [3] [下一页]</p>";
-    html += "</body></html>";
-    const std::string gbk = utf8ToCp936(html);
-    return QByteArray(gbk.data(), qsizetype(gbk.size()));
+    std::string end = "</body></html>";
+    if (const auto extra = m_extras.find(word); page == 0 && extra != m_extras.end()) {
+        html += extra->html.toStdString();
+        *padding = extra->padding;
+        if (*padding > 0)
+            end = "<p>联系电话：" + lastNumber().toStdString() + "</p>" + end;
+    }
+    *tail = gbk(end);
+    return gbk(html);
 }
 
 } // namespace kestrune::test

@@ -1,0 +1,20 @@
+#include "search/webview.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace kestrune {
+
+QString WebView::bodyText()
+{
+    const bool outer = std::exchange(m_reading, true);
+    const auto done = qScopeGuard([this, outer] {
+        m_reading = outer;
+        if (!outer)
+            emit readFinished();
+    });
+    return readBodyText();
+}
+
+} // namespace kestrune
