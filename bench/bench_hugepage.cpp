@@ -142,7 +142,7 @@ int main(int argc, char* argv[])
     // page is read as well, to show that the run goes on.
     const auto keyword = [&](const char* word, int waitMs) {
         RunState& run = form.run();
-        run.KeywordList = {word};
+        run.KeywordList = KeywordList(word);
         run.KeywordPos = 1;
         run.QueryBase = queryBase(host, word);
         run.PageOffset = 0;
