@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -46,6 +47,32 @@ QStringList listed(TForm1& form)
     return numbers;
 }
 
+// Lets the event loop run for `ms`. QTest's own waits sleep between their rounds, which slows the
+// web engine down.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+bool runEventLoopUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.hasExpired(ms))
+            loop.quit();
+    });
+    poll.start(10);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
 {
     ASSERT_NE(GetLocalAddress(), "127.0.0.1") << "run this test in a UTS namespace of its own";
@@ -72,7 +99,7 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
     dialogs.answerText(QStringLiteral("0"));
     form.SpeedButton2->click();
     const auto finished = [&] { return form.panelText(6) == QStringLiteral("搜索已经结束!"); };
-    ASSERT_TRUE(QTest::qWaitFor(finished, 40000)) << form.panelText(6).toStdString();
+    ASSERT_TRUE(runEventLoopUntil(finished, 40000)) << form.panelText(6).toStdString();
 
     const QByteArray base = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
     EXPECT_EQ(engine.requests(),
@@ -91,25 +118,16 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
     dialogs.answerText(QStringLiteral("0"));
     form.SpeedButton2->click();
     EXPECT_EQ(dialogs.seen().back().value, QStringLiteral("2"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.requests().size() == 5; }, 10000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return engine.requests().size() == 5; }, 10000));
     form.SpeedButton3->click();
     EXPECT_EQ(form.panelText(6), QStringLiteral("终止搜索..."));
-    ASSERT_TRUE(QTest::qWaitFor(finished, 20000)) << form.panelText(6).toStdString();
+    ASSERT_TRUE(runEventLoopUntil(finished, 20000)) << form.panelText(6).toStdString();
     EXPECT_EQ(engine.requests().size(), 5);
     EXPECT_EQ(listed(form).size(), 3);
     EXPECT_EQ(form.panelText(5), QStringLiteral("3"));
     EXPECT_EQ(readFile(dir / "kestrune.ini"), (dir / "keywords.txt").string() + "\r\n0\r\nqcyes\r\n1\r\n");
     EXPECT_EQ(dialogs.pending(), 0u);
     ::unsetenv("KESTRUNE_SEARCH_HOST");
-}
-
-// Lets the event loop run for `ms`. QTest's own waits sleep between their rounds, which slows the
-// web engine down.
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Notes and closes every window other than the main one that stays open for a while: should a
