@@ -1,0 +1,161 @@
+#pragma once
+
+#include "files/pagebuffer.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+// Lines of up to 16 ASCII digits as 64-bit keys: four bits a digit from the top, the digit plus
+// one, and zero after the last digit. Unsigned order of the keys is the byte order of the lines,
+// a line that begins a longer one coming first.
+namespace kestrune {
+
+constexpr size_t MaxDigitLine = 16;
+
+// The key of a line, or false when it is empty, longer than 16 bytes or holds a byte that is no
+// digit.
+inline bool packDigits(std::string_view line, uint64_t& key);
+// Writes the digits of a key at `out`, which must have room for 16 bytes whatever the key's
+// length; returns how many are digits.
+size_t unpackDigits(uint64_t key, char* out);
+inline size_t digitLength(uint64_t key)
+{
+    return MaxDigitLine - size_t(std::countr_zero(key)) / 4;
+}
+
+// Sorts `n` keys in place and drops repeats; returns how many are left at the front. `spare` is
+// room that the sort may use, kept for the next.
+size_t sortUniqueKeys(uint64_t* keys, size_t n, std::vector<uint64_t>& spare);
+
+// Keys gathered into buckets by their top sixteen bits as they come, so that sorting them takes no
+// pass over all of them: each bucket is sorted on its own, in the cache.
+class DigitKeys {
+public:
+    DigitKeys();
+    ~DigitKeys();
+    DigitKeys(const DigitKeys&) = delete;
+    DigitKeys& operator=(const DigitKeys&) = delete;
+
+    void add(uint64_t key)
+    {
+        if (m_buckets.empty())
+            m_buckets.resize(size_t(1) << (64 - BucketShift));
+        Bucket& bucket = m_buckets[key >> BucketShift];
+        if (bucket.left == 0)
+            grow(bucket);
+        std::memcpy(m_blocks.data() + bucket.write, &key, sizeof key);
+        bucket.write += sizeof key;
+        --bucket.left;
+        ++m_count;
+    }
+    size_t count() const { return m_count; }
+    // The memory that the keys hold.
+    size_t heldBytes() const { return m_blocks.size() + m_buckets.size() * sizeof(Bucket); }
+
+    // Hands out the distinct keys in ascending order, some at a time, valid until the next call;
+    // false after the last, when the set is empty again.
+    bool takeSorted(const uint64_t*& keys, size_t& count);
+
+private:
+    static constexpr unsigned BucketShift = 48;
+    struct Bucket {
+        uint64_t first = 0; // the first block's place in m_blocks, plus one; 0: none
+        uint64_t last = 0; // the last block's place
+        uint64_t write = 0; // where the next key goes
+        uint32_t left = 0; // room left in the last block
+        uint32_t blocks = 0;
+    };
+    struct Block;
+
+    void grow(Bucket& bucket);
+    bool takeMerged(const uint64_t*& keys, size_t& count);
+    void clear();
+
+    std::vector<Bucket> m_buckets;
+    PageBuffer m_blocks;
+    size_t m_count = 0;
+    // Taking the keys out
+    size_t m_nextBucket = 0;
+    std::vector<uint64_t> m_sorted;
+    std::vector<uint64_t> m_spare;
+    // A large bucket merged from its blocks, each sorted in its place: the next key of each block
+    // and the block, the least on top; the blocks' rest.
+    std::vector<std::pair<uint64_t, size_t>> m_heap;
+    std::vector<std::pair<const uint64_t*, const uint64_t*>> m_rest;
+    uint64_t m_previous = 0;
+};
+
+namespace digitkeys_detail {
+
+constexpr uint64_t Ones = 0x0101010101010101ull;
+constexpr uint64_t Highs = 0x8080808080808080ull;
+
+inline uint64_t load(const char* p, size_t bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The bytes of a line from `first` on, at most eight, the first in the lowest lane and zero in the
+// lanes after the line's end; reads no byte outside the line.
+inline uint64_t lanes(std::string_view line, size_t first, size_t count)
+{
+    const char* p = line.data() + first;
+    if (count == 8)
+        return load(p, 8);
+    if (count >= 4) {
+        // Two overlapping loads of four.
+        const uint64_t head = load(p, 4);
+        const uint64_t tail = load(p + count - 4, 4) >> (8 * (8 - count));
+        return head | tail << 32;
+    }
+    uint64_t word = 0;
+    for (size_t i = 0; i < count; ++i)
+        word |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return word;
+}
+
+// Eight lanes of bytes to eight digit nibbles (the digit plus one), the first lane on top; false
+// when one of the first `count` lanes is no digit.
+inline bool packLanes(uint64_t word, size_t count, uint32_t& nibbles)
+{
+    const uint64_t mask = count >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * count)) - 1;
+    const uint64_t t = word ^ (Ones * '0'); // a digit's lane now holds its value
+    // A lane above 9 sets its high bit here: either it had it, or adding 0x76 carries into it.
+    if ((((t & ~Highs) + Ones * 0x76) | t) & Highs & mask)
+        return false;
+    uint64_t v = ((t & Ones * 0x0f) + Ones) & mask;
+    v = __builtin_bswap64(v); // the first lane on top
+    v = (v | (v >> 4)) & 0x00ff00ff00ff00ffull;
+    v = (v | (v >> 8)) & 0x0000ffff0000ffffull;
+    v = (v | (v >> 16)) & 0x00000000ffffffffull;
+    nibbles = uint32_t(v);
+    return true;
+}
+
+} // namespace digitkeys_detail
+
+inline bool packDigits(std::string_view line, uint64_t& key)
+{
+    using namespace digitkeys_detail;
+    if (line.empty() || line.size() > MaxDigitLine)
+        return false;
+    uint32_t high = 0;
+    uint32_t low = 0;
+    const size_t first = std::min<size_t>(line.size(), 8);
+    if (!packLanes(lanes(line, 0, first), first, high))
+        return false;
+    if (line.size() > 8 && !packLanes(lanes(line, 8, line.size() - 8), line.size() - 8, low))
+        return false;
+    key = uint64_t(high) << 32 | low;
+    return true;
+}
+
+} // namespace kestrune
