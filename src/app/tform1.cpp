@@ -35,6 +35,7 @@ namespace kestrune {
 
 TForm1::TForm1(Options options)
     : m_progressFile(options.progressFile.empty() ? defaultProgressFilePath() : options.progressFile)
+    , m_mergeFiles(options.mergeFiles)
     , m_runHost(std::make_unique<RunBinding>(*this))
     , m_search(std::make_unique<SearchRun>(m_run, *m_runHost))
 {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -26,7 +27,9 @@ class QToolButton;
 
 namespace kestrune {
 
+class MergeProgress;
 class ResultListModel;
+struct MergeOutcome;
 class ResultListView;
 class RunBinding;
 class SearchRun;
@@ -44,7 +47,12 @@ public:
         std::filesystem::path progressFile;
         // Makes the page view; empty for the web engine's.
         std::function<WebView*(QWidget* parent)> createWebView;
+        // Merges data files, off the GUI thread; empty for mergeDataFiles() in the user's locale.
+        std::function<MergeOutcome(const std::vector<std::filesystem::path>& inputs,
+            const std::filesystem::path& output, MergeProgress& progress)>
+            mergeFiles;
     };
+    using MergeFiles = decltype(Options::mergeFiles);
 
     explicit TForm1(Options options = {});
     ~TForm1() override;
@@ -167,6 +175,9 @@ private:
     friend class RunBinding;
 
     std::filesystem::path m_progressFile;
+    MergeFiles m_mergeFiles;
+    // The merge in progress, while one runs.
+    MergeProgress* m_merge = nullptr;
     ResultListModel* m_results = nullptr;
     RunState m_run;
     std::unique_ptr<RunBinding> m_runHost;
