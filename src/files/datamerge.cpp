@@ -97,6 +97,7 @@ struct LineMerger::SortedText {
     };
     std::vector<Entry> entries;
     PageBuffer keys;
+    bool keyless = false; // one line, compared without a key
 
     std::string_view key(const Entry& e) const { return std::string_view(keys.data() + e.keyOffset, e.keyLength); }
 };
@@ -437,9 +438,10 @@ bool LineMerger::repeatsShortLine(std::string_view line)
 
 size_t LineMerger::heldBytes() const
 {
+    // A single text line is sorted without a collation key.
+    const size_t keys = m_textCount > 1 ? m_textCount * TextKeyBytesPerLine + m_textBytes * TextKeyBytesPerByte : 0;
     return m_store.size() + m_digits.heldBytes() + m_shortDigits.size() + m_fastCount * sizeof(FastLine)
-        + m_textCount * (sizeof(TextLine) + TextKeyBytesPerLine) + m_textBytes * TextKeyBytesPerByte
-        + m_shortLines.size() * sizeof(uint64_t);
+        + m_textCount * sizeof(TextLine) + keys + m_shortLines.size() * sizeof(uint64_t);
 }
 
 std::string_view LineMerger::textLine(size_t line) const
@@ -467,6 +469,13 @@ void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, Sor
 
 LineMerger::SortedText LineMerger::sortText()
 {
+    // A single line needs no key, which for a long line would take several times its memory.
+    if (m_textCount == 1) {
+        SortedText alone;
+        alone.entries.push_back({0, 0, 0, 0});
+        alone.keyless = true;
+        return alone;
+    }
     // The collation keys are the costliest part of the merge: with many lines, a second thread
     // makes the keys of the second half, with a line order of its own.
     const size_t split = m_textCount >= ParallelKeysFrom ? m_textCount / 2 : m_textCount;
@@ -574,6 +583,8 @@ size_t LineMerger::writeSorted(const OutputSink& write)
             if (const int c = m_weights->comparePrimariesBefore(line, textLine(e.line)))
                 return c;
         }
+        if (text.keyless)
+            return sign(m_order.compare(line, textLine(e.line)));
         m_order.foldedText(line, folded);
         key.clear();
         m_order.appendSortKey(folded, key);

@@ -151,7 +151,7 @@ void DigitKeys::grow(Bucket& bucket)
 {
     // Blocks double up to a size, so that the room left empty stays small however many buckets
     // are in use.
-    const size_t room = bucket.blocks == 0 ? FirstBlock : std::min(LargestBlock, FirstBlock << bucket.blocks);
+    const size_t room = FirstBlock << std::min<uint32_t>(bucket.blocks, std::bit_width(LargestBlock / FirstBlock) - 1);
     const size_t place = m_blocks.size();
     m_blocks.extend(sizeof(Block) + room * sizeof(uint64_t));
     Block header {0, room};

@@ -20,6 +20,7 @@
 namespace kestrune {
 namespace {
 
+// Inputs are read a megabyte at a time, less when the budget is small.
 constexpr size_t ReadSize = size_t(1) << 20;
 // The smallest budget, whatever the inputs' size.
 constexpr size_t MinBudget = size_t(16) << 20;
@@ -288,13 +289,14 @@ MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, co
         }
     };
 
+    const size_t readSize = std::clamp<size_t>(budget / 4, 4096, ReadSize);
     uint64_t read = 0;
     for (const std::filesystem::path& path : inputs) {
         try {
             FileReader input = openInput(path);
             // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
             while (!merger.ended()) {
-                const size_t bytes = readInput(input, merger.readBuffer(ReadSize), ReadSize).size();
+                const size_t bytes = readInput(input, merger.readBuffer(readSize), readSize).size();
                 if (bytes == 0)
                     break;
                 merger.takeRead(bytes);
@@ -330,6 +332,9 @@ MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, co
         spill();
         outcome.lines = mergeRuns(runs, order, budget, toOutput);
     }
+    // The last point where a cancel stops the merge; after it, the output is in place.
+    if (progress)
+        progress->advance(1000);
     try {
         file.commit();
     } catch (const InOutError& failure) {
