@@ -15,11 +15,12 @@
 
 namespace kestrune {
 
+// A line that the weight table covers. It ends at the CR, LF or NUL that follows it in m_store.
 struct LineMerger::FastLine {
     uint64_t chunk; // four primary weights, at the depth being sorted
     uint32_t offset; // in m_store, which keeps the order of the merged data
-    uint32_t length; // with the Dropped bit once the line turns out a duplicate
-    uint32_t place; // where the weights after the chunk come from; NoPlace: far into a long line
+    uint32_t place; // where the weights after the chunk come from (NoPlace: far into a long line),
+                    // with the Dropped bit once the line turns out a duplicate
 };
 
 struct LineMerger::TextLine {
@@ -37,7 +38,18 @@ constexpr size_t ShortDigitKeys = size_t(1) << (4 * ShortDigitLine);
 // file of many short lines is mostly repeats, and a line held costs more than its bytes.
 constexpr size_t ShortLine = 8;
 constexpr uint32_t Dropped = uint32_t(1) << 31;
-constexpr uint32_t NoPlace = UINT32_MAX;
+constexpr uint32_t NoPlace = Dropped - 1;
+
+uint32_t placeOf(uint64_t place)
+{
+    return place < NoPlace ? uint32_t(place) : NoPlace;
+}
+
+// A line in m_store from `start`, to the line end that follows it.
+std::string_view lineFrom(const char* start, const char* end)
+{
+    return std::string_view(start, size_t(findLineBreak(start, end) - start));
+}
 // Memory that a text line's collation key and its place in the sort take, beyond the line.
 constexpr size_t TextKeyBytesPerByte = 3;
 constexpr size_t TextKeyBytesPerLine = 40;
@@ -181,9 +193,10 @@ private:
 // rest of the line order, and of duplicates the first that came is kept.
 class LineMerger::FastSorter {
 public:
-    FastSorter(const WeightTable& table, const char* store)
+    FastSorter(const WeightTable& table, const char* store, const char* storeEnd)
         : m_table(table)
         , m_store(store)
+        , m_storeEnd(storeEnd)
     {
     }
 
@@ -202,12 +215,14 @@ public:
                 if (last - e > Ahead)
                     __builtin_prefetch(
                         m_store + e[Ahead].offset + (e[Ahead].place == NoPlace ? 0 : e[Ahead].place >> 3));
+                // The weights end at the line's end: no need to find it first.
+                const std::string_view rest(m_store + e->offset, size_t(m_storeEnd - m_store) - e->offset);
                 if (e->place == NoPlace) {
-                    e->chunk = m_table.primaryChunk(line(*e), depth);
+                    e->chunk = m_table.primaryChunk(rest, depth);
                 } else {
                     uint64_t place = e->place;
-                    e->chunk = m_table.primaryChunkFrom(line(*e), place);
-                    e->place = place < NoPlace ? uint32_t(place) : NoPlace;
+                    e->chunk = m_table.primaryChunkFrom(rest, place);
+                    e->place = placeOf(place);
                 }
             }
         }
@@ -272,7 +287,7 @@ private:
         }
     }
 
-    std::string_view line(const FastLine& e) const { return std::string_view(m_store + e.offset, e.length & ~Dropped); }
+    std::string_view line(const FastLine& e) const { return lineFrom(m_store + e.offset, m_storeEnd); }
 
     // Sorts by `compare`, equal lines in the order in which they came, and marks every line that
     // equals the one before it.
@@ -286,12 +301,13 @@ private:
         });
         for (FastLine* e = first + 1; e < last; ++e) {
             if (order(line(e[-1]), line(*e)) == 0)
-                e->length |= Dropped;
+                e->place |= Dropped;
         }
     }
 
     const WeightTable& m_table;
     const char* m_store;
+    const char* m_storeEnd;
 };
 
 LineMerger::LineMerger(const LineOrder& order)
@@ -312,11 +328,12 @@ LineMerger::~LineMerger() = default;
 
 void LineMerger::add(std::string_view line)
 {
-    m_store.reserve(m_kept + line.size());
+    m_store.reserve(m_kept + line.size() + 1);
     if (keep(line, m_kept)) {
         if (!line.empty())
             std::memcpy(m_store.data() + m_kept, line.data(), line.size());
-        m_kept += line.size();
+        m_store.data()[m_kept + line.size()] = '\n';
+        m_kept += line.size() + 1;
     }
     m_store.resize(m_kept);
 }
@@ -333,7 +350,7 @@ void LineMerger::takeRead(size_t bytes)
     char* const base = m_store.data();
     const std::string_view pending(base + m_kept, m_store.size() - m_kept);
     // The lines kept move down over the bytes of those dropped before them, a run of lines at a
-    // time, with the line ends between them.
+    // time, with the line ends between them and the first byte of the last one's.
     const char* runFrom = nullptr;
     const char* runEnd = nullptr;
     const auto moveRun = [&] {
@@ -352,7 +369,7 @@ void LineMerger::takeRead(size_t bytes)
             return;
         }
         runFrom = from;
-        runEnd = line.data() + line.size();
+        runEnd = line.data() + line.size() + 1;
     };
     const size_t used = m_splitter.feedInPlace(pending, take);
     moveRun();
@@ -368,9 +385,12 @@ void LineMerger::takeRead(size_t bytes)
 void LineMerger::endOfData()
 {
     const std::string_view pending(m_store.data() + m_kept, m_store.size() - m_kept);
+    m_store.reserve(m_store.size() + 1);
     m_splitter.finishInPlace(pending, [this](std::string_view line) {
-        if (keep(line, m_kept))
-            m_kept += line.size();
+        if (keep(line, m_kept)) {
+            m_store.data()[m_kept + line.size()] = '\n';
+            m_kept += line.size() + 1;
+        }
     });
     m_store.resize(m_kept);
 }
@@ -397,7 +417,7 @@ bool LineMerger::keep(std::string_view line, size_t offset)
     uint64_t chunk;
     uint64_t place;
     if (weights() && m_weights->covers(line, chunk, &place)) {
-        append(m_fast, FastLine {chunk, uint32_t(offset), length, place < NoPlace ? uint32_t(place) : NoPlace});
+        append(m_fast, FastLine {chunk, uint32_t(offset), placeOf(place)});
         ++m_fastCount;
     } else {
         append(m_text, TextLine {uint32_t(offset), length});
@@ -452,7 +472,7 @@ std::string_view LineMerger::textLine(size_t line) const
 
 std::string_view LineMerger::fastLine(const FastLine& line) const
 {
-    return std::string_view(m_store.data() + line.offset, line.length & ~Dropped);
+    return lineFrom(m_store.data() + line.offset, m_store.data() + m_kept);
 }
 
 void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, SortedText& into) const
@@ -531,10 +551,10 @@ size_t LineMerger::sortFast()
     FastLine* const lines = m_fast.as<FastLine>();
     if (m_fastCount == 0)
         return 0;
-    FastSorter(*m_weights, m_store.data()).sort(lines, lines + m_fastCount, 0);
+    FastSorter(*m_weights, m_store.data(), m_store.data() + m_kept).sort(lines, lines + m_fastCount, 0);
     size_t kept = 0;
     for (size_t i = 0; i < m_fastCount; ++i) {
-        if ((lines[i].length & Dropped) == 0)
+        if ((lines[i].place & Dropped) == 0)
             lines[kept++] = lines[i];
     }
     return kept;
@@ -564,9 +584,14 @@ size_t LineMerger::writeSorted(const OutputSink& write)
     const SortedText text = sortText();
     end[Text] = text.entries.size();
     const uint64_t* digits = nullptr;
+    bool moreDigits = true;
     const auto refill = [&] {
-        while (at[LongDigits] == end[LongDigits] && m_digits.takeSorted(digits, end[LongDigits]))
+        while (moreDigits && at[LongDigits] == end[LongDigits]) {
+            moreDigits = m_digits.takeSorted(digits, end[LongDigits]);
             at[LongDigits] = 0;
+            if (!moreDigits)
+                end[LongDigits] = 0;
+        }
     };
     refill();
 
@@ -629,6 +654,11 @@ size_t LineMerger::writeSorted(const OutputSink& write)
     LineWriter out(write);
     const auto emit = [&](int source, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
+            // The lines lie anywhere in memory, in the order in which they came: ask for the
+            // next ones early.
+            constexpr size_t Ahead = 8;
+            if (source == Fast && i + Ahead < to)
+                __builtin_prefetch(m_store.data() + fast[i + Ahead].offset);
             if (source == Fast)
                 out.line(fastLine(fast[i]));
             else if (source == Text)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Lines of up to 16 ASCII digits as 64-bit keys: four bits a digit from the top, the digit plus
@@ -29,10 +30,49 @@ inline size_t digitLength(uint64_t key)
 
 // Sorts `n` keys in place and drops repeats; returns how many are left at the front. `spare` is
 // room that the sort may use, kept for the next.
-size_t sortUniqueKeys(uint64_t* keys, size_t n, std::vector<uint64_t>& spare);
+template <class Key> size_t sortUniqueKeys(Key* keys, size_t n, std::vector<Key>& spare);
 
-// Keys gathered into buckets by their top sixteen bits as they come, so that sorting them takes no
-// pass over all of them: each bucket is sorted on its own, in the cache.
+// Keys in buckets, each a chain of blocks in one buffer, so that adding a key writes it once.
+template <class Key> class BucketedKeys {
+public:
+    static constexpr size_t Buckets = size_t(1) << 16;
+
+    void add(size_t bucket, Key key)
+    {
+        if (m_buckets.empty())
+            m_buckets.resize(Buckets);
+        Bucket& chain = m_buckets[bucket];
+        if (chain.left == 0)
+            grow(chain);
+        std::memcpy(m_blocks.data() + chain.write, &key, sizeof key);
+        chain.write += sizeof key;
+        --chain.left;
+    }
+    bool has(size_t bucket) const { return !m_buckets.empty() && m_buckets[bucket].first != 0; }
+    // The blocks of a bucket: where each one's keys are, and how many it holds.
+    void blocksOf(size_t bucket, std::vector<std::pair<Key*, size_t>>& blocks);
+    size_t heldBytes() const { return m_blocks.size() + m_buckets.size() * sizeof(Bucket); }
+    // Holds no key afterwards, but keeps its memory for the keys to come.
+    void clear();
+
+private:
+    struct Bucket {
+        uint64_t first = 0; // the first block's place in m_blocks, plus one; 0: none
+        uint64_t last = 0; // the last block's place
+        uint64_t write = 0; // where the next key goes
+        uint32_t left = 0; // room left in the last block
+        uint32_t blocks = 0;
+    };
+
+    void grow(Bucket& chain);
+
+    std::vector<Bucket> m_buckets;
+    PageBuffer m_blocks;
+};
+
+// The keys of digit lines, gathered into buckets by their top sixteen bits as they come, so that
+// sorting them takes no pass over all of them: each bucket is sorted on its own, in the cache. A
+// line of at most 12 digits keeps only 32 bits besides its bucket.
 class DigitKeys {
 public:
     DigitKeys();
@@ -42,50 +82,45 @@ public:
 
     void add(uint64_t key)
     {
-        if (m_buckets.empty())
-            m_buckets.resize(size_t(1) << (64 - BucketShift));
-        Bucket& bucket = m_buckets[key >> BucketShift];
-        if (bucket.left == 0)
-            grow(bucket);
-        std::memcpy(m_blocks.data() + bucket.write, &key, sizeof key);
-        bucket.write += sizeof key;
-        --bucket.left;
+        if ((key & 0xffff) == 0)
+            m_narrow.add(key >> 48, uint32_t(key >> 16));
+        else
+            m_wide.add(key >> 48, key);
         ++m_count;
     }
     size_t count() const { return m_count; }
     // The memory that the keys hold.
-    size_t heldBytes() const { return m_blocks.size() + m_buckets.size() * sizeof(Bucket); }
+    size_t heldBytes() const { return m_narrow.heldBytes() + m_wide.heldBytes(); }
 
     // Hands out the distinct keys in ascending order, some at a time, valid until the next call;
     // false after the last, when the set is empty again.
     bool takeSorted(const uint64_t*& keys, size_t& count);
 
 private:
-    static constexpr unsigned BucketShift = 48;
-    struct Bucket {
-        uint64_t first = 0; // the first block's place in m_blocks, plus one; 0: none
-        uint64_t last = 0; // the last block's place
-        uint64_t write = 0; // where the next key goes
-        uint32_t left = 0; // room left in the last block
-        uint32_t blocks = 0;
-    };
-    struct Block;
-
-    void grow(Bucket& bucket);
     bool takeMerged(const uint64_t*& keys, size_t& count);
-    void clear();
 
-    std::vector<Bucket> m_buckets;
-    PageBuffer m_blocks;
+    BucketedKeys<uint32_t> m_narrow;
+    BucketedKeys<uint64_t> m_wide;
     size_t m_count = 0;
     // Taking the keys out
     size_t m_nextBucket = 0;
     std::vector<uint64_t> m_sorted;
-    std::vector<uint64_t> m_spare;
+    std::vector<uint64_t> m_wideKeys;
+    std::vector<uint64_t> m_wideSpare;
+    std::vector<uint32_t> m_narrowKeys;
+    std::vector<uint32_t> m_narrowSpare;
+    std::vector<std::pair<uint32_t*, size_t>> m_narrowBlocks;
+    std::vector<std::pair<uint64_t*, size_t>> m_wideBlocks;
     // A large bucket merged from its blocks, each sorted in its place: the next key of each block
     // and the block, the least on top; the blocks' rest.
+    struct Rest {
+        const void* next;
+        const void* end;
+        bool narrow;
+    };
     std::vector<std::pair<uint64_t, size_t>> m_heap;
-    std::vector<std::pair<const uint64_t*, const uint64_t*>> m_rest;
+    std::vector<Rest> m_rest;
+    uint64_t m_bucketBits = 0;
     uint64_t m_previous = 0;
 };
 

@@ -22,6 +22,8 @@ namespace {
 
 // Inputs are read a megabyte at a time, less when the budget is small.
 constexpr size_t ReadSize = size_t(1) << 20;
+// The disk is started on the output after each of these many bytes.
+constexpr uint64_t WritebackStep = uint64_t(8) << 20;
 // The smallest budget, whatever the inputs' size.
 constexpr size_t MinBudget = size_t(16) << 20;
 // The most that one sorted part holds: the merger counts the places of its lines in 32 bits.
@@ -323,6 +325,9 @@ MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, co
         } catch (const InOutError& failure) {
             writeFailed(failure, output);
         }
+        // The disk starts on the output while the rest is made.
+        if ((written + bytes.size()) / WritebackStep != written / WritebackStep)
+            file.startWriteback();
         written += bytes.size();
         advance(written, ReadPermille, 1000);
     };

@@ -89,6 +89,8 @@ struct Pair {
 // join the character before it, and cannot be taken alone.
 struct Contexts {
     CodePoints continuing;
+    // The first characters of the contractions that go on with a starter, pairs and others.
+    CodePoints joining;
     std::vector<Pair> pairs;
 };
 
@@ -114,6 +116,10 @@ Contexts contextsOf(const UCollator* collator, const CodePoints& reachable, cons
         }
         if (points.count < 2 || !reachable.contains(points.point[0]))
             continue;
+        for (int p = 1; p < points.count; ++p) {
+            if (u_getCombiningClass(points.point[p]) == 0)
+                contexts.joining.add(points.point[0]);
+        }
         if (points.count == 2 && u_getCombiningClass(points.point[1]) == 0 && points.point[1] <= 0xffff
             && wholeCharacters.contains(points.point[0]) && wholeCharacters.contains(points.point[1])) {
             contexts.pairs.push_back({points.point[0], points.point[1]});
@@ -419,21 +425,36 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
     const auto place = [&](const Expansion& weights) -> uint16_t {
         if (weights.count[Primary] <= 1 && weights.count[Secondary] <= 1 && weights.count[Folded] == 1)
             return Entry::Single;
-        if (table->m_expansions.size() + Entry::Expanded >= Entry::Contracting)
+        if (table->m_expansions.size() + Entry::Expanded >= Entry::End)
             return Entry::Missing;
         table->m_expansions.push_back(weights);
         return uint16_t(Entry::Expanded + table->m_expansions.size() - 1);
     };
     for (const Character& c : characters) {
-        Expansion weights;
-        if (!c.alone || !weigh(c.elements, c.folded, weights))
-            continue;
         Entry& entry = table->m_entries[c.code];
+        Expansion weights;
+        if (!c.alone || !weigh(c.elements, c.folded, weights)) {
+            // Why it is missing, for the character before it.
+            const bool continues = contexts.continuing.contains(c.points.point[0])
+                || contexts.continuing.contains(c.decomposed.point[0]);
+            const bool starts
+                = u_getCombiningClass(c.points.point[0]) == 0 && u_getCombiningClass(c.decomposed.point[0]) == 0;
+            entry.primary = !starts ? 0 : continues ? Entry::MayJoin : Entry::Alone;
+            continue;
+        }
         entry.kind = place(weights);
         if (entry.kind == Entry::Single) {
             entry.primary = weights.count[Primary] ? weights.weights[Primary][0] : 0;
             entry.secondary = weights.count[Secondary] ? weights.weights[Secondary][0] : 0;
             entry.unit = weights.weights[Folded][0];
+        }
+        if (entry.kind == Entry::Missing)
+            continue;
+        for (const Points* points : {&c.points, &c.decomposed}) {
+            for (int p = 0; p < points->count; ++p) {
+                if (contexts.joining.contains(points->point[p]))
+                    entry.kind |= Entry::Joining;
+            }
         }
         // A character that begins pairs: the first unit of the next character's text tells which.
         for (const Weighed& pair : pairs) {
@@ -448,6 +469,8 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             }
         }
     }
+    for (const char end : {'\0', '\n', '\r'})
+        table->m_entries[size_t(end)].kind = Entry::End;
     std::sort(table->m_pairs.begin(), table->m_pairs.end(), [](const PairEntry& a, const PairEntry& b) {
         return std::make_pair(a.code, a.unit) < std::make_pair(b.code, b.unit);
     });
@@ -467,10 +490,10 @@ const WeightTable::Expansion* WeightTable::pair(unsigned code, uint16_t unit) co
 
 uint16_t WeightTable::soleUnit(const Entry& entry) const
 {
-    const uint16_t kind = entry.kind & ~Entry::Contracting;
+    const uint16_t kind = entry.kind & Entry::Kind;
     if (kind == Entry::Single)
         return entry.unit;
-    if (kind >= Entry::Expanded) {
+    if (kind >= Entry::Expanded && kind != Entry::End) {
         const Expansion& expansion = m_expansions[kind - Entry::Expanded];
         if (expansion.count[Folded] == 1)
             return expansion.weights[Folded][0];
@@ -571,9 +594,12 @@ private:
         if (code == Invalid)
             return false;
         const Entry& entry = m_table.m_entries[code];
-        uint16_t kind = entry.kind;
-        if ((kind & Entry::Contracting) != 0) {
-            kind &= ~Entry::Contracting;
+        const uint16_t kind = entry.kind & Entry::Kind;
+        if (kind == Entry::End) {
+            m_p = m_end;
+            return true;
+        }
+        if ((entry.kind & Entry::Contracting) != 0) {
             // The folded text's weights do not depend on pairs.
             if (Level != Folded && m_p != m_end) {
                 const unsigned char* after = m_p;
@@ -730,26 +756,33 @@ int WeightTable::compare(std::string_view a, std::string_view b) const
 
 int WeightTable::comparePrimariesBefore(std::string_view covered, std::string_view other) const
 {
-    // The characters of `other` before the first that the table does not hold, but the one just
-    // before it and any that begin pairs just before that. Through each character, the longest
-    // such beginning that ends after a character beginning no pair: through the last two.
+    // The characters of `other` before the first that the table does not hold. The one just before
+    // that may join it (unless the missing one joins nothing, or may join only a Joining one and
+    // this is none); then the weights end before it, and before any that begin pairs just before.
+    // Through each character, the longest beginning that ends after a character beginning no pair:
+    // through the last two.
     const auto* const begin = reinterpret_cast<const unsigned char*>(other.data());
     const auto* const end = begin + other.size();
     size_t throughLast = 0;
     size_t throughOneBefore = 0;
+    uint16_t lastKind = 0;
     size_t trusted = other.size();
     for (const unsigned char* p = begin; p != end;) {
+        const unsigned char* const start = p;
         unsigned code = *p++;
         if (code >= 0x80)
-            code = p == end ? 0 : code << 8 | *p++;
-        const uint16_t kind = m_entries[code].kind;
-        if (kind == Entry::Missing) {
-            trusted = throughOneBefore;
+            code = p == end ? 0x80 : code << 8 | *p++; // a lead byte at the end: missing
+        const Entry& entry = m_entries[code];
+        if (entry.kind == Entry::Missing) {
+            const bool joinsNothing = entry.primary == Entry::Alone
+                || (entry.primary == Entry::MayJoin && (lastKind & Entry::Joining) == 0);
+            trusted = joinsNothing ? size_t(start - begin) : throughOneBefore;
             break;
         }
         throughOneBefore = throughLast;
-        if ((kind & Entry::Contracting) == 0)
+        if ((entry.kind & Entry::Contracting) == 0)
             throughLast = size_t(p - begin);
+        lastKind = entry.kind;
     }
     Weights<Primary> left(*this, covered);
     Weights<Primary> right(*this, other.substr(0, trusted));

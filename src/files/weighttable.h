@@ -17,7 +17,8 @@ namespace kestrune {
 // then their secondary weights, then their folded text.
 //
 // Primary weights are numbered densely from 1 in the locale's order, so that one fits in sixteen
-// bits and four of them in the eight bytes that a sort looks at first.
+// bits and four of them in the eight bytes that a sort looks at first. A line may be given with
+// bytes after it when a CR, LF or NUL follows it: the weights end there.
 class WeightTable {
 public:
     // The table of a collator at secondary strength, or null when its rules cannot be taken
@@ -77,7 +78,16 @@ struct WeightTable::Entry {
     static constexpr uint16_t Missing = 0;
     static constexpr uint16_t Single = 1;
     static constexpr uint16_t Expanded = 2; // and on: m_expansions[kind - Expanded]
-    static constexpr uint16_t Contracting = 0x8000; // with a kind: the character begins pairs
+    static constexpr uint16_t End = 0x3fff; // CR, LF and NUL: a line ends before them
+    static constexpr uint16_t Kind = 0x3fff;
+    // Flags with a kind: the character begins pairs; it begins a contraction that the table does
+    // not hold.
+    static constexpr uint16_t Contracting = 0x8000;
+    static constexpr uint16_t Joining = 0x4000;
+    // Why a character is missing, in `primary`: unknown; it may join the character before it
+    // when that one is Joining; its weights did not fit (it joins nothing).
+    static constexpr uint16_t MayJoin = 1;
+    static constexpr uint16_t Alone = 2;
 
     uint16_t primary = 0; // 0: none
     uint16_t secondary = 0; // 0: none
