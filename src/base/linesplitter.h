@@ -59,6 +59,18 @@ public:
     template <class OnLine> void finishInPlace(std::string_view pending, OnLine&& onLine);
 
 private:
+    // Past the line break `c` at p[-1] (a CR takes the LF after it, also in the next bytes).
+    const char* afterBreak(char c, const char* p, const char* end)
+    {
+        if (c == '\r') {
+            if (p == end)
+                m_afterCr = true;
+            else if (*p == '\n')
+                ++p;
+        }
+        return p;
+    }
+
     std::string m_partial; // feed(): the start of a line that began in earlier bytes
     size_t m_scanned = 0; // feedInPlace(): bytes of the unfinished line known to hold no line end
     bool m_afterCr = false; // an LF here belongs to the CR before it
@@ -91,13 +103,7 @@ template <class OnLine> size_t LineSplitter::feedInPlace(std::string_view pendin
             return size_t(start - begin);
         }
         onLine(std::string_view(start, size_t(p - start)));
-        ++p;
-        if (c == '\r') {
-            if (p == end)
-                m_afterCr = true;
-            else if (*p == '\n')
-                ++p;
-        }
+        p = afterBreak(c, p + 1, end);
         start = p;
     }
     m_scanned = size_t(end - start);
@@ -132,13 +138,7 @@ template <class OnLine> bool LineSplitter::feed(std::string_view bytes, OnLine&&
         }
         onLine(std::string_view(m_partial));
         m_partial.clear();
-        ++p;
-        if (c == '\r') {
-            if (p == end)
-                m_afterCr = true;
-            else if (*p == '\n')
-                ++p;
-        }
+        p = afterBreak(c, p + 1, end);
         bytes = std::string_view(p, size_t(end - p));
     }
     const size_t taken = feedInPlace(bytes, onLine);

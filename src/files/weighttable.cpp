@@ -715,13 +715,11 @@ bool WeightTable::sameFolded(std::string_view a, std::string_view b) const
     return compareLevel<Folded>(*this, a, b) == 0;
 }
 
-uint64_t WeightTable::primaryChunk(std::string_view line, size_t index) const
+namespace {
+
+// The next four primary weights, the first on top.
+uint64_t nextChunk(WeightTable::Weights<Primary>& weights)
 {
-    Weights<Primary> weights(*this, line);
-    for (size_t skip = 4 * index; skip > 0; --skip) {
-        if (weights.next() == 0)
-            return 0;
-    }
     uint64_t chunk = 0;
     for (int i = 0; i < 4; ++i) {
         const uint16_t weight = weights.next();
@@ -732,17 +730,23 @@ uint64_t WeightTable::primaryChunk(std::string_view line, size_t index) const
     return chunk;
 }
 
+} // namespace
+
+uint64_t WeightTable::primaryChunk(std::string_view line, size_t index) const
+{
+    Weights<Primary> weights(*this, line);
+    for (size_t skip = 4 * index; skip > 0; --skip) {
+        if (weights.next() == 0)
+            return 0;
+    }
+    return nextChunk(weights);
+}
+
 uint64_t WeightTable::primaryChunkFrom(std::string_view line, uint64_t& place) const
 {
     Weights<Primary> weights(*this, line);
     weights.resume(place);
-    uint64_t chunk = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint16_t weight = weights.next();
-        if (weight == 0)
-            break;
-        chunk |= uint64_t(weight) << (48 - 16 * i);
-    }
+    const uint64_t chunk = nextChunk(weights);
     place = weights.place();
     return chunk;
 }

@@ -71,6 +71,16 @@ protected:
         ASSERT_NE(panel, nullptr);
     }
     QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+    // A window whose merges are `merge`.
+    void mergeWith(TForm1::MergeFiles merge)
+    {
+        TForm1::Options options = fakeViewOptions(dir.path());
+        options.mergeFiles = std::move(merge);
+        form = std::make_unique<TForm1>(options);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+    }
 
     TempDir dir;
     CursorWatchingDialogs dialogs;
@@ -178,12 +188,7 @@ public:
 TEST_F(MergeCommand, TheWindowLivesWhileAMergeRuns)
 {
     HeldMerge merge;
-    TForm1::Options options = fakeViewOptions(dir.path());
-    options.mergeFiles = merge.function();
-    form = std::make_unique<TForm1>(options);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+    mergeWith(merge.function());
     PanelPaints paints(panel);
     dialogs.answerFiles({path("a.txt")});
     dialogs.answerFile(path("out.txt"));
@@ -217,11 +222,7 @@ TEST_F(MergeCommand, TheWindowLivesWhileAMergeRuns)
 TEST_F(MergeCommand, AnExitDuringAMergeAsksAndStopsIt)
 {
     HeldMerge merge;
-    TForm1::Options options = fakeViewOptions(dir.path());
-    options.mergeFiles = merge.function();
-    form = std::make_unique<TForm1>(options);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    mergeWith(merge.function());
     const QString startStatus = form->panelText(6);
     QSignalSpy closed(form.get(), &TForm1::closed);
     dialogs.answerFiles({path("a.txt")});
