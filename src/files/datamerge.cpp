@@ -23,6 +23,7 @@ struct LineMerger::FastLine {
                     // with the Dropped bit once the line turns out a duplicate
 };
 
+// Any other line, sorted by its collation key.
 struct LineMerger::TextLine {
     uint32_t offset;
     uint32_t length;
@@ -37,6 +38,9 @@ constexpr size_t ShortDigitKeys = size_t(1) << (4 * ShortDigitLine);
 // Lines of up to this many bytes are looked up among those taken, and exact repeats dropped: a
 // file of many short lines is mostly repeats, and a line held costs more than its bytes.
 constexpr size_t ShortLine = 8;
+// Memory that a text line's collation key and its place in the sort take, beyond the line.
+constexpr size_t TextKeyBytesPerByte = 3;
+constexpr size_t TextKeyBytesPerLine = 40;
 constexpr uint32_t Dropped = uint32_t(1) << 31;
 constexpr uint32_t NoPlace = Dropped - 1;
 
@@ -50,9 +54,6 @@ std::string_view lineFrom(const char* start, const char* end)
 {
     return std::string_view(start, size_t(findLineBreak(start, end) - start));
 }
-// Memory that a text line's collation key and its place in the sort take, beyond the line.
-constexpr size_t TextKeyBytesPerByte = 3;
-constexpr size_t TextKeyBytesPerLine = 40;
 
 void fail(const char* message)
 {
@@ -573,9 +574,9 @@ std::vector<uint64_t> LineMerger::shortDigitKeys() const
 
 size_t LineMerger::writeSorted(const OutputSink& write)
 {
-    // Four sorted sources, each free of duplicates: digit lines of 7 to 16 digits and of up to 6,
-    // lines that the weight table covers, and the other lines.
-    // The long digit lines come sorted a part at a time; the sources are read through windows.
+    // Four sorted sources, each free of duplicates, each read through a window [at, end): digit
+    // lines of 7 to 16 digits (which come sorted a part at a time) and of up to 6, lines that the
+    // weight table covers, and the other lines.
     enum Source { LongDigits, ShortDigits, Fast, Text, Sources };
     const std::vector<uint64_t> shortKeys = shortDigitKeys();
     const FastLine* const fast = m_fast.as<const FastLine>();

@@ -60,6 +60,11 @@ public:
 
     // The memory that the lines held take, with what sorting them adds.
     size_t heldBytes() const;
+    // Whether it holds a line (not counting an unfinished one).
+    bool holdsLines() const
+    {
+        return m_kept != 0 || m_digits.count() != 0 || m_shortDigits.size() != 0 || m_emptyLineSeen;
+    }
 
     // Writes the distinct lines held, in ascending order and each followed by CR LF, to `write` in
     // pieces, and returns how many. The merger holds no line afterwards but an unfinished one.

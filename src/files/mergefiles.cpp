@@ -304,7 +304,8 @@ MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, co
                 merger.takeRead(bytes);
                 read += bytes;
                 advance(read, 0, ReadPermille);
-                if (merger.heldBytes() > budget)
+                // (An unfinished line alone is no reason: it must be whole before it can go.)
+                if (merger.heldBytes() > budget && merger.holdsLines())
                     spill();
             }
         } catch (const StreamError& failure) {

@@ -140,9 +140,10 @@ TEST(DataFileMerge, InPartsWhenMemoryIsShort)
     const LineOrder order("zh_CN");
     std::mt19937 random(3);
     TempDir dir;
-    // The first file's last line runs into the second's first; the third ends at a NUL.
+    // The first file's last line runs into the second's first, and a line longer than the budget
+    // follows; the third ends at a NUL.
     const std::string first = mixedData(random, 3000) + "abc";
-    const std::string second = "def\r\n" + mixedData(random, 3000);
+    const std::string second = "def\r\n" + std::string(100000, 'Q') + "\r\n" + mixedData(random, 3000);
     const std::string third = mixedData(random, 3000) + "\0after the end\r\n"s;
     writeFile(dir / "1.txt", first);
     writeFile(dir / "2.txt", second);
