@@ -211,106 +211,273 @@ template <class Key> void BucketedKeys<Key>::clear()
 template class BucketedKeys<uint32_t>;
 template class BucketedKeys<uint64_t>;
 
+// What a thread needs to sort a bucket.
+struct DigitKeys::Scratch {
+    std::vector<std::pair<uint32_t*, size_t>> narrowBlocks;
+    std::vector<std::pair<uint64_t*, size_t>> wideBlocks;
+    std::vector<uint32_t> narrowKeys;
+    std::vector<uint32_t> narrowSpare;
+    std::vector<uint64_t> wideKeys;
+    std::vector<uint64_t> wideSpare;
+};
+
+namespace {
+
+enum BucketState : uint8_t { Unsorted, Sorting, Sorted, SortedInBlocks };
+
+// Writes sorted keys back over the blocks that held them, in order.
+template <class Key>
+void scatter(const std::vector<Key>& keys, size_t count, const std::vector<std::pair<Key*, size_t>>& blocks)
+{
+    size_t at = 0;
+    for (const auto& [block, n] : blocks) {
+        const size_t take = std::min(n, count - at);
+        std::memcpy(block, keys.data() + at, take * sizeof(Key));
+        at += take;
+        if (at == count)
+            break;
+    }
+}
+
+} // namespace
+
+// A large bucket handed out from its blocks, each sorted in its place: the next key of each block
+// and the block, the least on top.
+class DigitKeys::Merge {
+public:
+    Merge(uint64_t bucketBits, const std::vector<std::pair<uint32_t*, size_t>>& narrow,
+        const std::vector<std::pair<uint64_t*, size_t>>& wide)
+        : m_bucketBits(bucketBits)
+    {
+        for (const auto& [keys, n] : narrow)
+            push({keys, keys + n, true});
+        for (const auto& [keys, n] : wide)
+            push({keys, keys + n, false});
+    }
+
+    // The next keys, some at a time; false after the last.
+    bool take(std::vector<uint64_t>& out)
+    {
+        out.clear();
+        while (!m_heap.empty() && out.size() < LargestBlock) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+            const auto [key, block] = m_heap.back();
+            m_heap.pop_back();
+            // No key is zero.
+            if (key != m_previous)
+                out.push_back(key);
+            m_previous = key;
+            if (m_rest[block].next != m_rest[block].end)
+                advance(block);
+        }
+        return !out.empty() || !m_heap.empty();
+    }
+
+private:
+    struct Rest {
+        const void* next;
+        const void* end;
+        bool narrow;
+    };
+
+    void push(const Rest& rest)
+    {
+        if (rest.next == rest.end)
+            return;
+        m_rest.push_back(rest);
+        advance(m_rest.size() - 1);
+    }
+
+    void advance(size_t block)
+    {
+        Rest& rest = m_rest[block];
+        uint64_t next;
+        if (rest.narrow) {
+            const auto* p = static_cast<const uint32_t*>(rest.next);
+            next = widen(m_bucketBits, *p);
+            rest.next = p + 1;
+        } else {
+            const auto* p = static_cast<const uint64_t*>(rest.next);
+            next = *p;
+            rest.next = p + 1;
+        }
+        m_heap.emplace_back(next, block);
+        std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+    }
+
+    uint64_t m_bucketBits;
+    std::vector<std::pair<uint64_t, size_t>> m_heap;
+    std::vector<Rest> m_rest;
+    uint64_t m_previous = 0;
+};
+
 DigitKeys::DigitKeys() = default;
-DigitKeys::~DigitKeys() = default;
+
+DigitKeys::~DigitKeys()
+{
+    m_stop = true;
+    if (m_sorter.joinable())
+        m_sorter.join();
+}
+
+void DigitKeys::sortBucket(Scratch& scratch, size_t bucket)
+{
+    m_narrow.blocksOf(bucket, scratch.narrowBlocks);
+    m_wide.blocksOf(bucket, scratch.wideBlocks);
+    size_t total = 0;
+    for (const auto& block : scratch.narrowBlocks)
+        total += block.second;
+    for (const auto& block : scratch.wideBlocks)
+        total += block.second;
+    if (total > GatherLimit) {
+        // Each block on its own, to be merged as it is handed out, without its repeats.
+        for (const auto& [keys, n] : scratch.narrowBlocks)
+            sortKeys(keys, n, scratch.narrowSpare);
+        for (const auto& [keys, n] : scratch.wideBlocks)
+            sortKeys(keys, n, scratch.wideSpare);
+        m_state[bucket] = SortedInBlocks;
+        return;
+    }
+    gather(scratch.narrowBlocks, scratch.narrowKeys);
+    const size_t narrow = sortUniqueKeys(scratch.narrowKeys.data(), scratch.narrowKeys.size(), scratch.narrowSpare);
+    scatter(scratch.narrowKeys, narrow, scratch.narrowBlocks);
+    gather(scratch.wideBlocks, scratch.wideKeys);
+    const size_t wide = sortUniqueKeys(scratch.wideKeys.data(), scratch.wideKeys.size(), scratch.wideSpare);
+    scatter(scratch.wideKeys, wide, scratch.wideBlocks);
+    m_kept[2 * bucket] = uint32_t(narrow);
+    m_kept[2 * bucket + 1] = uint32_t(wide);
+    m_state[bucket] = Sorted;
+}
+
+void DigitKeys::sortBuckets(Scratch& scratch, size_t until)
+{
+    while (!m_stop && m_state[until] < Sorted) {
+        const size_t bucket = m_nextToSort.fetch_add(1);
+        if (bucket >= BucketedKeys<uint64_t>::Buckets)
+            return;
+        if (!m_narrow.has(bucket) && !m_wide.has(bucket)) {
+            m_state[bucket] = Sorted;
+        } else {
+            m_state[bucket] = Sorting;
+            try {
+                sortBucket(scratch, bucket);
+            } catch (...) {
+                // Whoever waits for this bucket finds the failure.
+                m_failure = std::current_exception();
+                m_stop = true;
+                m_state[bucket] = Sorted;
+                m_state[bucket].notify_all();
+                throw;
+            }
+        }
+        m_state[bucket].notify_all();
+    }
+}
 
 bool DigitKeys::takeSorted(const uint64_t*& keys, size_t& count)
 {
     if (m_count == 0)
         return false;
+    constexpr size_t Buckets = BucketedKeys<uint64_t>::Buckets;
+    if (!m_state) {
+        m_state.reset(new std::atomic<uint8_t>[Buckets]);
+        for (size_t b = 0; b < Buckets; ++b)
+            m_state[b] = Unsorted;
+        m_kept.assign(2 * Buckets, 0);
+        m_scratch = std::make_unique<Scratch>();
+        if (m_count >= SortAheadFrom) {
+            m_sorter = std::thread([this] {
+                try {
+                    Scratch scratch;
+                    sortBuckets(scratch, Buckets - 1);
+                } catch (...) {
+                    // Kept in m_failure.
+                }
+            });
+        }
+    }
     for (;;) {
-        if (!m_heap.empty())
-            return takeMerged(keys, count);
-        while (
-            m_nextBucket < BucketedKeys<uint64_t>::Buckets && !m_narrow.has(m_nextBucket) && !m_wide.has(m_nextBucket))
+        if (m_merge) {
+            if (m_merge->take(m_sorted)) {
+                keys = m_sorted.data();
+                count = m_sorted.size();
+                return true;
+            }
+            m_merge.reset();
+        }
+        while (m_nextBucket < Buckets && !m_narrow.has(m_nextBucket) && !m_wide.has(m_nextBucket))
             ++m_nextBucket;
-        if (m_nextBucket == BucketedKeys<uint64_t>::Buckets) {
-            m_narrow.clear();
-            m_wide.clear();
-            m_count = 0;
-            m_nextBucket = 0;
+        if (m_nextBucket == Buckets) {
+            finish();
             return false;
         }
         const size_t bucket = m_nextBucket++;
-        m_bucketBits = uint64_t(bucket) << BucketShift;
-        m_narrow.blocksOf(bucket, m_narrowBlocks);
-        m_wide.blocksOf(bucket, m_wideBlocks);
-        size_t total = 0;
-        for (const auto& block : m_narrowBlocks)
-            total += block.second;
-        for (const auto& block : m_wideBlocks)
-            total += block.second;
-        if (total <= GatherLimit) {
-            gather(m_narrowBlocks, m_narrowKeys);
-            const size_t narrow = sortUniqueKeys(m_narrowKeys.data(), m_narrowKeys.size(), m_narrowSpare);
-            gather(m_wideBlocks, m_wideKeys);
-            const size_t wide = sortUniqueKeys(m_wideKeys.data(), m_wideKeys.size(), m_wideSpare);
-            // The two kinds never hold the same key.
-            m_sorted.resize(narrow + wide);
-            size_t i = 0;
-            size_t j = 0;
-            for (uint64_t& out : m_sorted) {
-                const uint64_t a = i < narrow ? widen(m_bucketBits, m_narrowKeys[i]) : UINT64_MAX;
-                const uint64_t b = j < wide ? m_wideKeys[j] : UINT64_MAX;
-                if (a < b) {
-                    out = a;
-                    ++i;
-                } else {
-                    out = b;
-                    ++j;
-                }
+        // Sorts what no thread has taken yet until this bucket is sorted, then waits for it.
+        sortBuckets(*m_scratch, bucket);
+        for (uint8_t state = m_state[bucket]; state < Sorted; state = m_state[bucket]) {
+            if (m_stop)
+                break;
+            m_state[bucket].wait(state);
+        }
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        const uint64_t bucketBits = uint64_t(bucket) << BucketShift;
+        m_narrow.blocksOf(bucket, m_scratch->narrowBlocks);
+        m_wide.blocksOf(bucket, m_scratch->wideBlocks);
+        if (m_state[bucket] == SortedInBlocks) {
+            m_merge = std::make_unique<Merge>(bucketBits, m_scratch->narrowBlocks, m_scratch->wideBlocks);
+            continue;
+        }
+        // The two kinds never hold the same key.
+        const size_t narrow = m_kept[2 * bucket];
+        const size_t wide = m_kept[2 * bucket + 1];
+        m_sorted.resize(narrow + wide);
+        auto narrowBlock = m_scratch->narrowBlocks.begin();
+        auto wideBlock = m_scratch->wideBlocks.begin();
+        size_t i = 0;
+        size_t inNarrow = 0;
+        size_t j = 0;
+        size_t inWide = 0;
+        for (uint64_t& out : m_sorted) {
+            if (i < narrow && inNarrow == narrowBlock->second) {
+                ++narrowBlock;
+                inNarrow = 0;
             }
-            keys = m_sorted.data();
-            count = m_sorted.size();
-            return true;
+            if (j < wide && inWide == wideBlock->second) {
+                ++wideBlock;
+                inWide = 0;
+            }
+            const uint64_t a = i < narrow ? widen(bucketBits, narrowBlock->first[inNarrow]) : UINT64_MAX;
+            const uint64_t b = j < wide ? wideBlock->first[inWide] : UINT64_MAX;
+            if (a < b) {
+                out = a;
+                ++i;
+                ++inNarrow;
+            } else {
+                out = b;
+                ++j;
+                ++inWide;
+            }
         }
-        for (const auto& [held, n] : m_narrowBlocks) {
-            const size_t kept = sortUniqueKeys(held, n, m_narrowSpare);
-            m_heap.emplace_back(widen(m_bucketBits, held[0]), m_rest.size());
-            m_rest.push_back({held + 1, held + kept, true});
-        }
-        for (const auto& [held, n] : m_wideBlocks) {
-            const size_t kept = sortUniqueKeys(held, n, m_wideSpare);
-            m_heap.emplace_back(held[0], m_rest.size());
-            m_rest.push_back({held + 1, held + kept, false});
-        }
-        std::make_heap(m_heap.begin(), m_heap.end(), std::greater<>());
-        m_previous = 0;
+        keys = m_sorted.data();
+        count = m_sorted.size();
+        return true;
     }
 }
 
-bool DigitKeys::takeMerged(const uint64_t*& keys, size_t& count)
+void DigitKeys::finish()
 {
-    m_sorted.clear();
-    while (!m_heap.empty() && m_sorted.size() < LargestBlock) {
-        std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<>());
-        const auto [key, block] = m_heap.back();
-        m_heap.pop_back();
-        // No key is zero.
-        if (key != m_previous)
-            m_sorted.push_back(key);
-        m_previous = key;
-        Rest& rest = m_rest[block];
-        if (rest.next != rest.end) {
-            uint64_t next;
-            if (rest.narrow) {
-                const auto* p = static_cast<const uint32_t*>(rest.next);
-                next = widen(m_bucketBits, *p);
-                rest.next = p + 1;
-            } else {
-                const auto* p = static_cast<const uint64_t*>(rest.next);
-                next = *p;
-                rest.next = p + 1;
-            }
-            m_heap.emplace_back(next, block);
-            std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
-        }
-    }
-    if (m_heap.empty())
-        m_rest.clear();
-    keys = m_sorted.data();
-    count = m_sorted.size();
-    return true;
+    if (m_sorter.joinable())
+        m_sorter.join();
+    m_state.reset();
+    m_scratch.reset();
+    m_nextToSort = 0;
+    m_stop = false;
+    // The blocks keep their memory for the keys to come.
+    m_narrow.clear();
+    m_wide.clear();
+    m_count = 0;
+    m_nextBucket = 0;
 }
 
 } // namespace kestrune

@@ -2,11 +2,15 @@
 
 #include "files/pagebuffer.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +53,7 @@ public:
         --chain.left;
     }
     bool has(size_t bucket) const { return !m_buckets.empty() && m_buckets[bucket].first != 0; }
+    bool empty() const { return m_buckets.empty(); }
     // The blocks of a bucket: where each one's keys are, and how many it holds.
     void blocksOf(size_t bucket, std::vector<std::pair<Key*, size_t>>& blocks);
     size_t heldBytes() const { return m_blocks.size() + m_buckets.size() * sizeof(Bucket); }
@@ -93,35 +98,37 @@ public:
     size_t heldBytes() const { return m_narrow.heldBytes() + m_wide.heldBytes(); }
 
     // Hands out the distinct keys in ascending order, some at a time, valid until the next call;
-    // false after the last, when the set is empty again.
+    // false after the last, when the set is empty again. Many keys are sorted on a second thread
+    // meanwhile, a bucket ahead of those handed out.
     bool takeSorted(const uint64_t*& keys, size_t& count);
 
+    // How many keys make it worth a second thread.
+    static constexpr size_t SortAheadFrom = size_t(1) << 20;
+
 private:
-    bool takeMerged(const uint64_t*& keys, size_t& count);
+    struct Scratch;
+    class Merge;
+
+    // Sorts the buckets that no thread has taken yet, until `until` is sorted or none is left.
+    void sortBuckets(Scratch& scratch, size_t until);
+    void sortBucket(Scratch& scratch, size_t bucket);
+    void finish();
 
     BucketedKeys<uint32_t> m_narrow;
     BucketedKeys<uint64_t> m_wide;
     size_t m_count = 0;
-    // Taking the keys out
+    // Taking the keys out: each bucket is sorted in its blocks, by whichever thread takes it first,
+    // then handed out in order.
+    std::unique_ptr<std::atomic<uint8_t>[]> m_state; // of each bucket
+    std::vector<uint32_t> m_kept; // narrow and wide keys left in each sorted bucket
+    std::atomic<size_t> m_nextToSort {0};
+    std::thread m_sorter;
+    std::unique_ptr<Scratch> m_scratch;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_stop {false};
     size_t m_nextBucket = 0;
     std::vector<uint64_t> m_sorted;
-    std::vector<uint64_t> m_wideKeys;
-    std::vector<uint64_t> m_wideSpare;
-    std::vector<uint32_t> m_narrowKeys;
-    std::vector<uint32_t> m_narrowSpare;
-    std::vector<std::pair<uint32_t*, size_t>> m_narrowBlocks;
-    std::vector<std::pair<uint64_t*, size_t>> m_wideBlocks;
-    // A large bucket merged from its blocks, each sorted in its place: the next key of each block
-    // and the block, the least on top; the blocks' rest.
-    struct Rest {
-        const void* next;
-        const void* end;
-        bool narrow;
-    };
-    std::vector<std::pair<uint64_t, size_t>> m_heap;
-    std::vector<Rest> m_rest;
-    uint64_t m_bucketBits = 0;
-    uint64_t m_previous = 0;
+    std::unique_ptr<Merge> m_merge; // a large bucket being handed out
 };
 
 namespace digitkeys_detail {
