@@ -228,6 +228,49 @@ public:
             }
         }
         sortByChunk(first, last, 0);
+        sortRuns(first, last, depth);
+    }
+
+    // Sorts many lines on two threads: after their first sixteen bits, the lines of the two halves
+    // of those bits are sorted apart.
+    void sortOnTwoThreads(FastLine* first, FastLine* last)
+    {
+        const std::vector<size_t> start = partition(first, last, 0, 16);
+        const size_t half = size_t(last - first) / 2;
+        const size_t split = size_t(std::upper_bound(start.begin(), start.end(), half) - start.begin()) - 1;
+        const auto sortBuckets = [&](size_t from, size_t to) {
+            for (size_t b = from; b < to; ++b) {
+                FastLine* const bucket = first + start[b];
+                FastLine* const end = first + start[b + 1];
+                if (end - bucket > 1) {
+                    sortByChunk(bucket, end, 16);
+                    sortRuns(bucket, end, 0);
+                }
+            }
+        };
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                sortBuckets(split, start.size() - 1);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            sortBuckets(0, split);
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+private:
+    // Lines sorted by chunk: the runs of equal chunks sorted further.
+    void sortRuns(FastLine* first, FastLine* last, size_t depth)
+    {
         for (FastLine* run = first; run != last;) {
             FastLine* end = run + 1;
             while (end != last && end->chunk == run->chunk)
@@ -246,7 +289,6 @@ public:
         }
     }
 
-private:
     static constexpr size_t MaxChunkDepth = 16;
     static constexpr ptrdiff_t Ahead = 8;
     // Groups of at least this many lines are split by radix on a byte of their chunk.
@@ -259,9 +301,20 @@ private:
             std::sort(first, last, [](const FastLine& a, const FastLine& b) { return a.chunk < b.chunk; });
             return;
         }
-        // The in-place permutation of a most-significant-digit radix sort (the American flag sort),
-        // on a byte, or on sixteen bits for many lines.
+        // A byte at a time, or sixteen bits for many lines.
         const int bits = last - first >= (ptrdiff_t(1) << 17) && bit <= 48 ? 16 : 8;
+        const std::vector<size_t> start = partition(first, last, bit, bits);
+        for (size_t b = 0; b + 1 < start.size(); ++b) {
+            if (start[b + 1] - start[b] > 1)
+                sortByChunk(first + start[b], first + start[b + 1], bit + bits);
+        }
+    }
+
+    // Orders lines by `bits` bits of their chunks from the bit `bit` on, counted from the top, and
+    // returns where each value's lines begin, and the end: the in-place permutation of a
+    // most-significant-digit radix sort (the American flag sort).
+    static std::vector<size_t> partition(FastLine* first, FastLine* last, int bit, int bits)
+    {
         const unsigned shift = unsigned(64 - bit - bits);
         const uint64_t mask = (uint64_t(1) << bits) - 1;
         const size_t buckets = size_t(1) << bits;
@@ -282,10 +335,7 @@ private:
                 first[next[b]++] = moving;
             }
         }
-        for (size_t b = 0; b < buckets; ++b) {
-            if (start[b + 1] - start[b] > 1)
-                sortByChunk(first + start[b], first + start[b + 1], bit + bits);
-        }
+        return start;
     }
 
     std::string_view line(const FastLine& e) const { return lineFrom(m_store + e.offset, m_storeEnd); }
@@ -552,7 +602,11 @@ size_t LineMerger::sortFast()
     FastLine* const lines = m_fast.as<FastLine>();
     if (m_fastCount == 0)
         return 0;
-    FastSorter(*m_weights, m_store.data(), m_store.data() + m_kept).sort(lines, lines + m_fastCount, 0);
+    FastSorter sorter(*m_weights, m_store.data(), m_store.data() + m_kept);
+    if (m_fastCount >= ParallelSortFrom)
+        sorter.sortOnTwoThreads(lines, lines + m_fastCount);
+    else
+        sorter.sort(lines, lines + m_fastCount, 0);
     size_t kept = 0;
     for (size_t i = 0; i < m_fastCount; ++i) {
         if ((lines[i].place & Dropped) == 0)

@@ -42,6 +42,8 @@ public:
 
     // Lines with collation keys from which their keys are made on two threads.
     static constexpr size_t ParallelKeysFrom = 20000;
+    // Lines that the weight table covers from which they are sorted on two threads.
+    static constexpr size_t ParallelSortFrom = 65536;
     // The longest line that can be sorted.
     static constexpr size_t MaxLine = (size_t(1) << 31) - 1;
 

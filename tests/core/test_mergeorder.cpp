@@ -185,4 +185,33 @@ TEST(LineOrder, MergeInManyLocalesEqualsTheInsertion)
     }
 }
 
+// Enough covered lines to be sorted on two threads: against a stable sort by the table's order that
+// keeps the first of each group of duplicates.
+TEST(LineMerger, ManyCoveredLinesSortAsFew)
+{
+    const LineOrder order("zh_CN");
+    const WeightTable* table = order.weights();
+    ASSERT_NE(table, nullptr);
+    const std::string words[] = {utf8ToCp936("手机"), utf8ToCp936("号码"), utf8ToCp936("北京"), "Market", "market",
+        "MARKET", "price", " ", "-", "13", utf8ToCp936("Ａb"), "ab", utf8ToCp936("中")};
+    std::mt19937 random(17);
+    std::vector<std::string> lines;
+    LineMerger merger(order);
+    for (size_t i = 0; i < 2 * LineMerger::ParallelSortFrom; ++i) {
+        std::string text;
+        for (int n = int(random() % 6); n >= 0; --n)
+            text += words[random() % std::size(words)];
+        merger.add(text);
+        lines.push_back(std::move(text));
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+        [&](const std::string& a, const std::string& b) { return table->compare(a, b) < 0; });
+    std::string expected;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0 || table->compare(lines[i - 1], lines[i]) != 0)
+            expected += lines[i] + "\r\n";
+    }
+    EXPECT_EQ(merger.finish().bytes.view(), expected);
+}
+
 } // namespace
