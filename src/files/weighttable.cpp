@@ -323,23 +323,27 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             const UChar32 first[] = {c.points.point[0], c.decomposed.point[0]};
             c.alone = std::all_of(std::begin(first), std::end(first), [&](UChar32 p) {
                 return u_getCombiningClass(p) == 0 && !contexts.continuing.contains(p);
-            }) && (c.elements.count != 0 || elements.of(c.folded, c.elements));
+            }) && c.elements.size() <= c.elements.capacity();
         }
     };
+    for (Character& c : characters)
+        elements.of(c.folded, c.elements);
     takeAlone();
 
     // The primary weights of the characters that have one element, in the locale's order (which
-    // need not be the weights' own: scripts may be reordered). Primary strength keys tell it.
+    // need not be the weights' own: scripts may be reordered). Primary strength keys tell it. A
+    // character that cannot be taken alone still tells where its weight stands.
     const std::unique_ptr<UCollator, CollatorCloser> primaryOnly(ucol_clone(collator, &status));
     check(status, "Cannot copy the collation");
     ucol_setStrength(primaryOnly.get(), UCOL_PRIMARY);
     struct Keyed {
         std::string key;
         uint32_t primary;
+        const Character* character;
     };
     std::vector<Keyed> keyed;
     for (const Character& c : characters) {
-        if (!c.alone || c.elements.size() != 1 || c.elements.element[0].primary == 0)
+        if (c.elements.size() != 1 || c.elements.element[0].primary == 0)
             continue;
         std::string key(32, '\0');
         const auto make = [&] {
@@ -352,19 +356,96 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             length = make();
         }
         key.resize(length);
-        keyed.push_back({std::move(key), c.elements.element[0].primary});
+        keyed.push_back({std::move(key), c.elements.element[0].primary, &c});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    // One character for each primary weight, in order.
+    std::vector<const Keyed*> known;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i == 0 || keyed[i].key != keyed[i - 1].key)
+            known.push_back(&keyed[i]);
+    }
+
+    // A pair whose first weight no character has on its own (重庆 read chong qing): its place
+    // among the others, by halving search with the collator, so that the pair can be held.
+    const auto pairText = [](const Pair& pair) {
+        UChar text[4];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(text, length, pair.first);
+        U16_APPEND_UNSAFE(text, length, pair.second);
+        return std::u16string(reinterpret_cast<const char16_t*>(text), size_t(length));
+    };
+    const auto primaryOrder = [&](std::u16string_view a, std::u16string_view b) {
+        return ucol_strcoll(primaryOnly.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+            reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+    };
+    std::vector<uint32_t> knownPrimaries;
+    for (const Keyed* k : known)
+        knownPrimaries.push_back(k->primary);
+    std::sort(knownPrimaries.begin(), knownPrimaries.end());
+    const auto isKnown
+        = [&](uint32_t primary) { return std::binary_search(knownPrimaries.begin(), knownPrimaries.end(), primary); };
+    struct Placed {
+        size_t before; // how many known weights come before it
+        uint32_t primary;
+        std::u16string text;
+    };
+    std::vector<Placed> placed;
+    for (const Pair& pair : contexts.pairs) {
+        const std::u16string text = pairText(pair);
+        ElementList list;
+        if (!elements.of(text, list) || list.size() == 0 || list.element[0].primary == 0
+            || isKnown(list.element[0].primary))
+            continue;
+        const bool othersKnown = std::all_of(
+            list.begin() + 1, list.end(), [&](const Element& e) { return e.primary == 0 || isKnown(e.primary); });
+        if (!othersKnown)
+            continue;
+        size_t low = 0;
+        size_t high = known.size();
+        bool found = true;
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            const int c = primaryOrder(text, known[middle]->character->folded);
+            found = found && c != UCOL_EQUAL;
+            if (c == UCOL_LESS)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (found)
+            placed.push_back({low, list.element[0].primary, text});
+    }
+    // Two placed in the same gap: their pairs tell their order by their first weights.
+    std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        if (a.before != b.before)
+            return a.before < b.before;
+        return primaryOrder(a.text, b.text) == UCOL_LESS;
+    });
+
     // Each primary weight with its number, sorted by weight to be looked up.
     std::vector<std::pair<uint32_t, uint16_t>> rank;
     uint32_t next = 0;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        if (i == 0 || keyed[i].key != keyed[i - 1].key)
-            ++next;
+    size_t nextPlaced = 0;
+    const auto number = [&](uint32_t primary) {
         // Numbers up to 0xfffe: the last stands for an uncovered character.
-        if (next >= 0xffff)
+        if (++next >= 0xffff)
+            return false;
+        rank.emplace_back(primary, uint16_t(next));
+        return true;
+    };
+    for (size_t i = 0; i <= known.size(); ++i) {
+        for (; nextPlaced < placed.size() && placed[nextPlaced].before == i; ++nextPlaced) {
+            if (!number(placed[nextPlaced].primary))
+                return nullptr;
+        }
+        if (i == known.size())
+            break;
+        if (!number(known[i]->primary))
             return nullptr;
-        rank.emplace_back(keyed[i].primary, uint16_t(next));
+        // Other weights with the same key share the number.
+        for (const Keyed* k = known[i] + 1; k != keyed.data() + keyed.size() && k->key == known[i]->key; ++k)
+            rank.emplace_back(k->primary, uint16_t(next));
     }
     std::sort(rank.begin(), rank.end());
     // The weights of a text that the table can hold: its elements' primary weights by number, its
