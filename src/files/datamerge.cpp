@@ -38,6 +38,8 @@ constexpr size_t ShortDigitKeys = size_t(1) << (4 * ShortDigitLine);
 // Lines of up to this many bytes are looked up among those taken, and exact repeats dropped: a
 // file of many short lines is mostly repeats, and a line held costs more than its bytes.
 constexpr size_t ShortLine = 8;
+// Lines longer than this are sorted by collation keys.
+constexpr size_t LongLine = size_t(1) << 20;
 // Memory that a text line's collation key and its place in the sort take, beyond the line.
 constexpr size_t TextKeyBytesPerByte = 3;
 constexpr size_t TextKeyBytesPerLine = 40;
@@ -465,9 +467,11 @@ bool LineMerger::keep(std::string_view line, size_t offset)
     if (line.size() > MaxLine || offset + line.size() > UINT32_MAX)
         fail("Line too long to sort");
     const auto length = uint32_t(line.size());
+    // A very long line is not looked through for the table: alone it needs no key at all, and
+    // where it meets others the table still decides as far as it can.
     uint64_t chunk;
     uint64_t place;
-    if (weights() && m_weights->covers(line, chunk, &place)) {
+    if (line.size() <= LongLine && weights() && m_weights->covers(line, chunk, &place)) {
         append(m_fast, FastLine {chunk, uint32_t(offset), placeOf(place)});
         ++m_fastCount;
     } else {

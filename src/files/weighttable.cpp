@@ -13,6 +13,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace kestrune {
@@ -552,6 +553,9 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
     }
     for (const char end : {'\0', '\n', '\r'})
         table->m_entries[size_t(end)].kind = Entry::End;
+    table->m_printableAscii = true;
+    for (size_t byte = 0x20; byte < 0x7f; ++byte)
+        table->m_printableAscii = table->m_printableAscii && table->m_entries[byte].kind != Entry::Missing;
     std::sort(table->m_pairs.begin(), table->m_pairs.end(), [](const PairEntry& a, const PairEntry& b) {
         return std::make_pair(a.code, a.unit) < std::make_pair(b.code, b.unit);
     });
@@ -754,9 +758,26 @@ bool WeightTable::covers(std::string_view line, uint64_t& chunk, uint64_t* place
     if (place)
         *place = weights.place();
     chunk = first;
-    // Beyond the first four weights, only whether the table holds the characters matters.
+    // Beyond the first four weights, only whether the table holds the characters matters; where it
+    // holds all printable ASCII, eight such bytes at a time.
     const auto* const end = reinterpret_cast<const unsigned char*>(line.data()) + line.size();
     for (const unsigned char* p = weights.position(); p != end;) {
+        if (m_printableAscii) {
+            constexpr uint64_t Ones = 0x0101010101010101ull;
+            constexpr uint64_t Highs = Ones * 0x80;
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                // Each byte from 0x20 to 0x7e: no high bit, none below 0x20, none that is 0x7f.
+                const uint64_t below = (word - Ones * 0x20) & ~word;
+                const uint64_t deletes = ((word ^ Ones * 0x7f) - Ones) & ~(word ^ Ones * 0x7f);
+                if ((word | below | deletes) & Highs)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
+        }
         unsigned code = *p++;
         if (code >= 0x80) {
             if (p == end)

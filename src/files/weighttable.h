@@ -70,6 +70,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Expansion> m_expansions;
     std::vector<PairEntry> m_pairs; // sorted
+    bool m_printableAscii = false; // the table holds every byte from 0x20 to 0x7e
 };
 
 // One character: the most common case (at most one weight of each level and one unit of folded

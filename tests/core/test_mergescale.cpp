@@ -218,4 +218,19 @@ TEST(LineMerger, ReadInPiecesEqualsLineByLine)
     }
 }
 
+// Lines of megabytes, sorted by collation keys, among short ones sorted by the table.
+TEST(LineMerger, LongLinesAmongShortOnes)
+{
+    const LineOrder order("zh_CN");
+    const std::string longText(1500000, 'x');
+    const std::vector<std::string> lines = {longText + "b", "y", longText + "a", "13800000000",
+        std::string(1500000, 'X') + "A", "a", utf8ToCp936("北京") + longText, "x", longText};
+    LineMerger merger(order);
+    for (const std::string& line : lines)
+        merger.add(line);
+    const MergedLines merged = merger.finish();
+    EXPECT_EQ(merged.bytes.view(), insertionMerge(lines, order));
+    EXPECT_EQ(merged.count, 8u);
+}
+
 } // namespace
