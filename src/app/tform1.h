@@ -27,7 +27,9 @@ class QToolButton;
 
 namespace kestrune {
 
+class MergeProgress;
 class ResultListModel;
+struct MergeOutcome;
 class ResultListView;
 class RunBinding;
 class SearchRun;
@@ -47,7 +49,12 @@ public:
         std::filesystem::path programFolder;
         // Makes the page view; empty for the web engine's.
         std::function<WebView*(QWidget* parent)> createWebView;
+        // Merges data files, off the GUI thread; empty for mergeDataFiles() in the user's locale.
+        std::function<MergeOutcome(const std::vector<std::filesystem::path>& inputs,
+            const std::filesystem::path& output, MergeProgress& progress)>
+            mergeFiles;
     };
+    using MergeFiles = decltype(Options::mergeFiles);
 
     explicit TForm1(Options options = {});
     ~TForm1() override;
@@ -191,6 +198,8 @@ private:
     std::filesystem::path progressFilePath() const;
     std::filesystem::path programFolder() const;
     Options m_options;
+    // The merge in progress, while one runs.
+    MergeProgress* m_merge = nullptr;
     ResultListModel* m_results = nullptr;
     RunState m_run;
     std::unique_ptr<RunBinding> m_runHost;

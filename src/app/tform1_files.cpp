@@ -3,6 +3,7 @@
 #include "files/datamerge.h"
 #include "files/lineorder.h"
 #include "files/progressfile.h"
+#include "ui/background.h"
 #include "ui/dialogs.h"
 #include "ui/qtstrings.h"
 #include "ui/tspinedit.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +74,9 @@ void TForm1::SpeedButton8Click()
 
 void TForm1::SpeedButton1Click()
 {
+    // One merge at a time: the button is off while one runs, and a click from code waits too.
+    if (m_merge)
+        return;
     const QStringList chosen = Dialogs::openFiles(OpenDialog8);
     if (chosen.isEmpty())
         return;
@@ -87,13 +92,38 @@ void TForm1::SpeedButton1Click()
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const QString previousStatus = panelText(6);
-    setPanelText(6, QStringLiteral("数据正处理中..."));
+    const QString working = QStringLiteral("数据正处理中...");
+    setPanelText(6, working);
     repaint();
 
+    // The merge runs on a thread of its own, so that the window paints and a search run keeps its
+    // pace meanwhile; an exit that the user consents to stops it, and nothing is written.
+    MergeProgress progress;
+    m_merge = &progress;
+    SpeedButton1->setEnabled(false);
+    const QMetaObject::Connection stopOnExit = connect(this, &TForm1::closed, this, [&progress] { progress.cancel(); });
+    const auto endMerge = qScopeGuard([&] {
+        disconnect(stopOnExit);
+        SpeedButton1->setEnabled(true);
+        m_merge = nullptr;
+    });
+    const std::filesystem::path target = toFsPath(output);
     MergeOutcome outcome;
     try {
-        const LineOrder order(collationLocaleFromEnvironment());
-        outcome = mergeDataFiles(inputs, toFsPath(output), order);
+        runInBackground(
+            [&] {
+                if (m_options.mergeFiles) {
+                    outcome = m_options.mergeFiles(inputs, target, progress);
+                } else {
+                    const LineOrder order(collationLocaleFromEnvironment());
+                    outcome = mergeDataFiles(inputs, target, order, &progress);
+                }
+            },
+            [&] { setPanelText(6, working + QStringLiteral(" %1%").arg(progress.permille() / 10)); },
+            [&] { progress.cancel(); });
+    } catch (const MergeCancelled&) {
+        setPanelText(6, previousStatus);
+        return;
     } catch (...) {
         // Nothing was written: the status says again what it said before.
         setPanelText(6, previousStatus);

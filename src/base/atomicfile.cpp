@@ -92,6 +92,12 @@ void AtomicFile::write(std::string_view bytes)
     }
 }
 
+void AtomicFile::startWriteback()
+{
+    // Only a hint: where the system cannot, commit() does all the waiting.
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void AtomicFile::commit()
 {
     if (::fchmod(m_fd, m_mode) != 0 || ::fsync(m_fd) != 0)

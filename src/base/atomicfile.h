@@ -30,6 +30,9 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view bytes);
+    // Starts the disk on the bytes written so far without waiting for it, so that a long write
+    // leaves commit() less to wait for.
+    void startWriteback();
     // Puts the written bytes in the target's place, and syncs the folder so that the new name
     // survives a crash.
     void commit();

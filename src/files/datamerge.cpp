@@ -1,84 +1,75 @@
 #include "files/datamerge.h"
 
-#include "base/atomicfile.h"
 #include "base/errors.h"
-#include "base/filereader.h"
+#include "files/digitkeys.h"
+#include "files/linewriter.h"
+#include "files/weighttable.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 
 namespace kestrune {
+
+// A line that the weight table covers. It ends at the CR, LF or NUL that follows it in m_store.
+struct LineMerger::FastLine {
+    uint64_t chunk; // four primary weights, at the depth being sorted
+    uint32_t offset; // in m_store, which keeps the order of the merged data
+    uint32_t place; // where the weights after the chunk come from (NoPlace: far into a long line),
+                    // with the Dropped bit once the line turns out a duplicate
+};
+
+// Any other line, sorted by its collation key.
+struct LineMerger::TextLine {
+    uint32_t offset;
+    uint32_t length;
+};
+
 namespace {
 
-// Lines of digits are packed into 64 bits, four bits a digit from the top: the digit plus one,
-// and zero after the last digit. Unsigned order of the keys is then the byte order of the lines,
-// a line that begins a longer one coming first.
-constexpr size_t MaxDigitLine = 16;
+// Lines of up to this many digits are noted as one bit each of a table that holds them all.
+constexpr size_t ShortDigitLine = 6;
+constexpr unsigned ShortDigitShift = 64 - 4 * ShortDigitLine;
+constexpr size_t ShortDigitKeys = size_t(1) << (4 * ShortDigitLine);
+// Lines of up to this many bytes are looked up among those taken, and exact repeats dropped: a
+// file of many short lines is mostly repeats, and a line held costs more than its bytes.
+constexpr size_t ShortLine = 8;
+// Lines longer than this are sorted by collation keys.
+constexpr size_t LongLine = size_t(1) << 20;
+// Memory that a text line's collation key and its place in the sort take, beyond the line.
+constexpr size_t TextKeyBytesPerByte = 3;
+constexpr size_t TextKeyBytesPerLine = 40;
+constexpr uint32_t Dropped = uint32_t(1) << 31;
+constexpr uint32_t NoPlace = Dropped - 1;
 
-bool packDigits(std::string_view line, uint64_t& key)
+uint32_t placeOf(uint64_t place)
 {
-    if (line.empty() || line.size() > MaxDigitLine)
-        return false;
-    uint64_t packed = 0;
-    int shift = 60;
-    for (const char c : line) {
-        const unsigned digit = static_cast<unsigned char>(c) - unsigned('0');
-        if (digit > 9)
-            return false;
-        packed |= uint64_t(digit + 1) << shift;
-        shift -= 4;
-    }
-    key = packed;
-    return true;
+    return place < NoPlace ? uint32_t(place) : NoPlace;
 }
 
-size_t digitLength(uint64_t key)
+// A line in m_store from `start`, to the line end that follows it.
+std::string_view lineFrom(const char* start, const char* end)
 {
-    return MaxDigitLine - size_t(std::countr_zero(key)) / 4;
+    return std::string_view(start, size_t(findLineBreak(start, end) - start));
 }
 
-// Writes the digits of a key at `out`; returns how many.
-size_t unpackDigits(uint64_t key, char* out)
+void fail(const char* message)
 {
-    size_t length = 0;
-    while (key != 0) {
-        out[length++] = char('0' + (key >> 60) - 1);
-        key <<= 4;
-    }
-    return length;
+    throw Error(message);
 }
 
-// The merge reports its inputs' failures as file-stream errors.
-FileReader openInput(const std::filesystem::path& path)
+template <class T> void append(PageBuffer& buffer, const T& item)
 {
-    try {
-        return FileReader(path);
-    } catch (const InOutError&) {
-        throw StreamError(StreamError::Kind::Open, path);
-    }
+    std::memcpy(buffer.extend(sizeof item), &item, sizeof item);
 }
 
-AtomicFile createOutput(const std::filesystem::path& path)
+int sign(int value)
 {
-    try {
-        return AtomicFile(path);
-    } catch (const InOutError&) {
-        throw StreamError(StreamError::Kind::Create, path);
-    }
-}
-
-std::string_view readInput(FileReader& file, char* buffer, size_t size)
-{
-    try {
-        return file.read(buffer, size);
-    } catch (const InOutError&) {
-        throw StreamError(StreamError::Kind::Read);
-    }
+    return (value > 0) - (value < 0);
 }
 
 int compareBytes(std::string_view a, std::string_view b)
@@ -109,58 +100,9 @@ std::string_view tail(std::string_view key, size_t depth)
     return key.substr(std::min(depth, key.size()));
 }
 
-// Sorts `n` packed digit lines in `keys` and drops repeats; returns how many are left. Least
-// significant byte first, one pass for each byte in which the keys differ, between `keys` and
-// `spare`; the result ends in `keys`.
-size_t sortUniqueDigits(PageBuffer& keys, size_t n, PageBuffer& spare)
-{
-    if (n == 0)
-        return 0;
-    std::vector<std::array<size_t, 256>> histogram(8);
-    for (auto& h : histogram)
-        h.fill(0);
-    const uint64_t* all = keys.as<uint64_t>();
-    for (size_t i = 0; i < n; ++i) {
-        const uint64_t key = all[i];
-        for (size_t b = 0; b < 8; ++b)
-            ++histogram[b][(key >> (8 * b)) & 0xff];
-    }
-    std::vector<size_t> passes;
-    for (size_t b = 0; b < 8; ++b) {
-        if (histogram[b][(all[0] >> (8 * b)) & 0xff] != n)
-            passes.push_back(b);
-    }
-    if (!passes.empty())
-        spare.resize(n * sizeof(uint64_t));
-    for (const size_t b : passes) {
-        std::array<size_t, 256> next {};
-        size_t sum = 0;
-        for (size_t v = 0; v < 256; ++v) {
-            next[v] = sum;
-            sum += histogram[b][v];
-        }
-        const unsigned shift = unsigned(8 * b);
-        const uint64_t* from = keys.as<uint64_t>();
-        uint64_t* to = spare.as<uint64_t>();
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t key = from[i];
-            to[next[(key >> shift) & 0xff]++] = key;
-        }
-        std::swap(keys, spare);
-    }
-    uint64_t* sorted = keys.as<uint64_t>();
-    size_t kept = 1;
-    for (size_t i = 1; i < n; ++i) {
-        if (sorted[i] != sorted[kept - 1])
-            sorted[kept++] = sorted[i];
-    }
-    return kept;
-}
-
 } // namespace
 
-// The text lines (all but the packed digit lines) with their collation keys, sorted and free of
-// duplicates.
+// The text lines with their collation keys, sorted and free of duplicates.
 struct LineMerger::SortedText {
     struct Entry {
         uint64_t chunk; // eight bytes of the key, at the depth being sorted
@@ -170,6 +112,7 @@ struct LineMerger::SortedText {
     };
     std::vector<Entry> entries;
     PageBuffer keys;
+    bool keyless = false; // one line, compared without a key
 
     std::string_view key(const Entry& e) const { return std::string_view(keys.data() + e.keyOffset, e.keyLength); }
 };
@@ -248,28 +191,343 @@ private:
     std::u16string m_foldedB;
 };
 
+// Sorts the lines that the weight table covers by their primary weights, four at a time from the
+// front, in the way of TextSorter; lines whose primary weights are all equal are ordered by the
+// rest of the line order, and of duplicates the first that came is kept.
+class LineMerger::FastSorter {
+public:
+    FastSorter(const WeightTable& table, const char* store, const char* storeEnd)
+        : m_table(table)
+        , m_store(store)
+        , m_storeEnd(storeEnd)
+    {
+    }
+
+    void sort(FastLine* first, FastLine* last, size_t depth)
+    {
+        if (last - first < 2)
+            return;
+        if (depth >= MaxChunkDepth) {
+            // Very long equal beginnings: whole comparisons from here.
+            sortBy(first, last, [&](std::string_view a, std::string_view b) { return m_table.compare(a, b); });
+            return;
+        }
+        if (depth > 0) {
+            for (FastLine* e = first; e != last; ++e) {
+                // The lines lie anywhere in memory: ask for the next ones early.
+                if (last - e > Ahead)
+                    __builtin_prefetch(
+                        m_store + e[Ahead].offset + (e[Ahead].place == NoPlace ? 0 : e[Ahead].place >> 3));
+                // The weights end at the line's end: no need to find it first.
+                const std::string_view rest(m_store + e->offset, size_t(m_storeEnd - m_store) - e->offset);
+                if (e->place == NoPlace) {
+                    e->chunk = m_table.primaryChunk(rest, depth);
+                } else {
+                    uint64_t place = e->place;
+                    e->chunk = m_table.primaryChunkFrom(rest, place);
+                    e->place = placeOf(place);
+                }
+            }
+        }
+        sortByChunk(first, last, 0);
+        sortRuns(first, last, depth);
+    }
+
+    // Sorts many lines on two threads: after their first sixteen bits, the lines of the two halves
+    // of those bits are sorted apart.
+    void sortOnTwoThreads(FastLine* first, FastLine* last)
+    {
+        const std::vector<size_t> start = partition(first, last, 0, 16);
+        const size_t half = size_t(last - first) / 2;
+        const size_t split = size_t(std::upper_bound(start.begin(), start.end(), half) - start.begin()) - 1;
+        const auto sortBuckets = [&](size_t from, size_t to) {
+            for (size_t b = from; b < to; ++b) {
+                FastLine* const bucket = first + start[b];
+                FastLine* const end = first + start[b + 1];
+                if (end - bucket > 1) {
+                    sortByChunk(bucket, end, 16);
+                    sortRuns(bucket, end, 0);
+                }
+            }
+        };
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                sortBuckets(split, start.size() - 1);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            sortBuckets(0, split);
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+private:
+    // Lines sorted by chunk: the runs of equal chunks sorted further.
+    void sortRuns(FastLine* first, FastLine* last, size_t depth)
+    {
+        for (FastLine* run = first; run != last;) {
+            FastLine* end = run + 1;
+            while (end != last && end->chunk == run->chunk)
+                ++end;
+            if (end - run > 1) {
+                if (WeightTable::endsKey(run->chunk)) {
+                    // Lines of equal primary weights are mostly duplicates.
+                    sortBy(run, end, [&](std::string_view a, std::string_view b) {
+                        return m_table.sameFolded(a, b) ? 0 : m_table.compareAfterPrimaries(a, b);
+                    });
+                } else {
+                    sort(run, end, depth + 1);
+                }
+            }
+            run = end;
+        }
+    }
+
+    static constexpr size_t MaxChunkDepth = 16;
+    static constexpr ptrdiff_t Ahead = 8;
+    // Groups of at least this many lines are split by radix on a byte of their chunk.
+    static constexpr ptrdiff_t RadixFrom = 256;
+
+    // Sorts by chunk, from its bit `bit` on, counted from the top (the bits before are equal).
+    void sortByChunk(FastLine* first, FastLine* last, int bit)
+    {
+        if (last - first < RadixFrom || bit == 64) {
+            std::sort(first, last, [](const FastLine& a, const FastLine& b) { return a.chunk < b.chunk; });
+            return;
+        }
+        // A byte at a time, or sixteen bits for many lines.
+        const int bits = last - first >= (ptrdiff_t(1) << 17) && bit <= 48 ? 16 : 8;
+        const std::vector<size_t> start = partition(first, last, bit, bits);
+        for (size_t b = 0; b + 1 < start.size(); ++b) {
+            if (start[b + 1] - start[b] > 1)
+                sortByChunk(first + start[b], first + start[b + 1], bit + bits);
+        }
+    }
+
+    // Orders lines by `bits` bits of their chunks from the bit `bit` on, counted from the top, and
+    // returns where each value's lines begin, and the end: the in-place permutation of a
+    // most-significant-digit radix sort (the American flag sort).
+    static std::vector<size_t> partition(FastLine* first, FastLine* last, int bit, int bits)
+    {
+        const unsigned shift = unsigned(64 - bit - bits);
+        const uint64_t mask = (uint64_t(1) << bits) - 1;
+        const size_t buckets = size_t(1) << bits;
+        std::vector<size_t> start(buckets + 1, 0);
+        for (FastLine* e = first; e != last; ++e)
+            ++start[((e->chunk >> shift) & mask) + 1];
+        for (size_t b = 0; b < buckets; ++b)
+            start[b + 1] += start[b];
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (size_t b = 0; b < buckets; ++b) {
+            while (next[b] < start[b + 1]) {
+                FastLine moving = first[next[b]];
+                size_t digit = (moving.chunk >> shift) & mask;
+                while (digit != b) {
+                    std::swap(moving, first[next[digit]++]);
+                    digit = (moving.chunk >> shift) & mask;
+                }
+                first[next[b]++] = moving;
+            }
+        }
+        return start;
+    }
+
+    std::string_view line(const FastLine& e) const { return lineFrom(m_store + e.offset, m_storeEnd); }
+
+    // Sorts by `compare`, equal lines in the order in which they came, and marks every line that
+    // equals the one before it.
+    template <class Compare> void sortBy(FastLine* first, FastLine* last, Compare compare)
+    {
+        const auto order = [&](std::string_view a, std::string_view b) { return a == b ? 0 : compare(a, b); };
+        std::sort(first, last, [&](const FastLine& a, const FastLine& b) {
+            if (const int c = order(line(a), line(b)))
+                return c < 0;
+            return a.offset < b.offset;
+        });
+        for (FastLine* e = first + 1; e < last; ++e) {
+            if (order(line(e[-1]), line(*e)) == 0)
+                e->place |= Dropped;
+        }
+    }
+
+    const WeightTable& m_table;
+    const char* m_store;
+    const char* m_storeEnd;
+};
+
 LineMerger::LineMerger(const LineOrder& order)
     : m_order(order)
 {
+}
+
+const WeightTable* LineMerger::weights()
+{
+    if (!m_weighed) {
+        m_weights = m_order.weights();
+        m_weighed = true;
+    }
+    return m_weights;
 }
 
 LineMerger::~LineMerger() = default;
 
 void LineMerger::add(std::string_view line)
 {
+    m_store.reserve(m_kept + line.size() + 1);
+    if (keep(line, m_kept)) {
+        if (!line.empty())
+            std::memcpy(m_store.data() + m_kept, line.data(), line.size());
+        m_store.data()[m_kept + line.size()] = '\n';
+        m_kept += line.size() + 1;
+    }
+    m_store.resize(m_kept);
+}
+
+char* LineMerger::readBuffer(size_t size)
+{
+    m_store.reserve(m_store.size() + size);
+    return m_store.data() + m_store.size();
+}
+
+void LineMerger::takeRead(size_t bytes)
+{
+    m_store.resize(m_store.size() + bytes);
+    char* const base = m_store.data();
+    const std::string_view pending(base + m_kept, m_store.size() - m_kept);
+    // The lines kept move down over the bytes of those dropped before them, a run of lines at a
+    // time, with the line ends between them and the first byte of the last one's.
+    const char* runFrom = nullptr;
+    const char* runEnd = nullptr;
+    const auto moveRun = [&] {
+        if (runFrom == nullptr)
+            return;
+        const auto length = size_t(runEnd - runFrom);
+        if (base + m_kept != runFrom && length != 0)
+            std::memmove(base + m_kept, runFrom, length);
+        m_kept += length;
+        runFrom = nullptr;
+    };
+    const auto take = [&](std::string_view line) {
+        const char* const from = runFrom ? runFrom : line.data();
+        if (!keep(line, m_kept + size_t(line.data() - from))) {
+            moveRun();
+            return;
+        }
+        runFrom = from;
+        runEnd = line.data() + line.size() + 1;
+    };
+    const size_t used = m_splitter.feedInPlace(pending, take);
+    moveRun();
+    // The unfinished line follows the lines kept.
+    const size_t unfinished = m_splitter.unfinishedLength(pending.size() - used);
+    if (unfinished > MaxLine)
+        fail("Line too long to sort");
+    if (pending.data() + used != base + m_kept && unfinished != 0)
+        std::memmove(base + m_kept, pending.data() + used, unfinished);
+    m_store.resize(m_kept + unfinished);
+}
+
+void LineMerger::endOfData()
+{
+    const std::string_view pending(m_store.data() + m_kept, m_store.size() - m_kept);
+    m_store.reserve(m_store.size() + 1);
+    m_splitter.finishInPlace(pending, [this](std::string_view line) {
+        if (keep(line, m_kept)) {
+            m_store.data()[m_kept + line.size()] = '\n';
+            m_kept += line.size() + 1;
+        }
+    });
+    m_store.resize(m_kept);
+}
+
+bool LineMerger::keep(std::string_view line, size_t offset)
+{
     uint64_t key;
     if (m_order.digitsSortByBytes() && packDigits(line, key)) {
-        std::memcpy(m_digits.extend(sizeof key), &key, sizeof key);
-        ++m_digitCount;
-        return;
+        if (line.size() <= ShortDigitLine) {
+            if (m_shortDigits.size() == 0)
+                m_shortDigits.resize(ShortDigitKeys / 8);
+            const uint64_t bit = key >> ShortDigitShift;
+            m_shortDigits.as<uint64_t>()[bit / 64] |= uint64_t(1) << (bit % 64);
+        } else {
+            m_digits.add(key);
+        }
+        return false;
     }
-    m_text.push_back({m_textBytes.size(), line.size()});
-    m_textBytes.append(line);
+    if (line.size() <= ShortLine && repeatsShortLine(line))
+        return false;
+    if (line.size() > MaxLine || offset + line.size() > UINT32_MAX)
+        fail("Line too long to sort");
+    const auto length = uint32_t(line.size());
+    // A very long line is not looked through for the table: alone it needs no key at all, and
+    // where it meets others the table still decides as far as it can.
+    uint64_t chunk;
+    uint64_t place;
+    if (line.size() <= LongLine && weights() && m_weights->covers(line, chunk, &place)) {
+        append(m_fast, FastLine {chunk, uint32_t(offset), placeOf(place)});
+        ++m_fastCount;
+    } else {
+        append(m_text, TextLine {uint32_t(offset), length});
+        ++m_textCount;
+        m_textBytes += line.size();
+    }
+    return true;
+}
+
+bool LineMerger::repeatsShortLine(std::string_view line)
+{
+    if (line.empty())
+        return std::exchange(m_emptyLineSeen, true);
+    // A line holds no NUL, so the zero bytes after a short one tell its length.
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, line.data(), line.size());
+    if (2 * (m_shortLineCount + 1) > m_shortLines.size()) {
+        std::vector<uint64_t> old(std::max<size_t>(1024, 2 * m_shortLines.size()), 0);
+        old.swap(m_shortLines);
+        m_shortLineCount = 0;
+        for (const uint64_t taken : old) {
+            if (taken != 0)
+                repeatsShortLine(std::string_view(reinterpret_cast<const char*>(&taken), ShortLine)
+                                     .substr(0, ShortLine - size_t(std::countl_zero(taken)) / 8));
+        }
+    }
+    const size_t mask = m_shortLines.size() - 1;
+    for (size_t slot = size_t((bytes * 0x9e3779b97f4a7c15ull) >> 32) & mask;; slot = (slot + 1) & mask) {
+        if (m_shortLines[slot] == bytes)
+            return true;
+        if (m_shortLines[slot] == 0) {
+            m_shortLines[slot] = bytes;
+            ++m_shortLineCount;
+            return false;
+        }
+    }
+}
+
+size_t LineMerger::heldBytes() const
+{
+    // A single text line is sorted without a collation key.
+    const size_t keys = m_textCount > 1 ? m_textCount * TextKeyBytesPerLine + m_textBytes * TextKeyBytesPerByte : 0;
+    return m_store.size() + m_digits.heldBytes() + m_shortDigits.size() + m_fastCount * sizeof(FastLine)
+        + m_textCount * sizeof(TextLine) + keys + m_shortLines.size() * sizeof(uint64_t);
 }
 
 std::string_view LineMerger::textLine(size_t line) const
 {
-    return std::string_view(m_textBytes.data() + m_text[line].offset, m_text[line].length);
+    const TextLine& text = m_text.as<TextLine>()[line];
+    return std::string_view(m_store.data() + text.offset, text.length);
+}
+
+std::string_view LineMerger::fastLine(const FastLine& line) const
+{
+    return lineFrom(m_store.data() + line.offset, m_store.data() + m_kept);
 }
 
 void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, SortedText& into) const
@@ -286,9 +544,16 @@ void LineMerger::makeKeys(const LineOrder& order, size_t first, size_t last, Sor
 
 LineMerger::SortedText LineMerger::sortText()
 {
+    // A single line needs no key, which for a long line would take several times its memory.
+    if (m_textCount == 1) {
+        SortedText alone;
+        alone.entries.push_back({0, 0, 0, 0});
+        alone.keyless = true;
+        return alone;
+    }
     // The collation keys are the costliest part of the merge: with many lines, a second thread
     // makes the keys of the second half, with a line order of its own.
-    const size_t split = m_text.size() >= ParallelKeysFrom ? m_text.size() / 2 : m_text.size();
+    const size_t split = m_textCount >= ParallelKeysFrom ? m_textCount / 2 : m_textCount;
     SortedText sorted;
     SortedText second;
     std::exception_ptr secondFailure;
@@ -301,11 +566,11 @@ LineMerger::SortedText LineMerger::sortText()
                 thread.join();
         }
     } join {helper};
-    if (split < m_text.size()) {
+    if (split < m_textCount) {
         helper = std::thread([&] {
             try {
                 const LineOrder order(m_order.locale());
-                makeKeys(order, split, m_text.size(), second);
+                makeKeys(order, split, m_textCount, second);
             } catch (...) {
                 secondFailure = std::current_exception();
             }
@@ -336,126 +601,222 @@ LineMerger::SortedText LineMerger::sortText()
     return sorted;
 }
 
-MergedLines LineMerger::finish()
+size_t LineMerger::sortFast()
 {
+    FastLine* const lines = m_fast.as<FastLine>();
+    if (m_fastCount == 0)
+        return 0;
+    FastSorter sorter(*m_weights, m_store.data(), m_store.data() + m_kept);
+    if (m_fastCount >= ParallelSortFrom)
+        sorter.sortOnTwoThreads(lines, lines + m_fastCount);
+    else
+        sorter.sort(lines, lines + m_fastCount, 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_fastCount; ++i) {
+        if ((lines[i].place & Dropped) == 0)
+            lines[kept++] = lines[i];
+    }
+    return kept;
+}
+
+std::vector<uint64_t> LineMerger::shortDigitKeys() const
+{
+    std::vector<uint64_t> keys;
+    const auto* words = m_shortDigits.as<const uint64_t>();
+    for (size_t w = 0; w < m_shortDigits.size() / sizeof(uint64_t); ++w) {
+        for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+            keys.push_back(uint64_t(w * 64 + size_t(std::countr_zero(bits))) << ShortDigitShift);
+    }
+    return keys;
+}
+
+size_t LineMerger::writeSorted(const OutputSink& write)
+{
+    // Four sorted sources, each free of duplicates, each read through a window [at, end): digit
+    // lines of 7 to 16 digits (which come sorted a part at a time) and of up to 6, lines that the
+    // weight table covers, and the other lines.
+    enum Source { LongDigits, ShortDigits, Fast, Text, Sources };
+    const std::vector<uint64_t> shortKeys = shortDigitKeys();
+    const FastLine* const fast = m_fast.as<const FastLine>();
+    size_t at[Sources] = {};
+    size_t end[Sources] = {0, shortKeys.size(), sortFast(), 0};
     const SortedText text = sortText();
-    PageBuffer out;
-    const size_t digitCount = sortUniqueDigits(m_digits, m_digitCount, out);
-    const uint64_t* digits = m_digits.as<uint64_t>();
-
-    size_t total = 0;
-    for (const SortedText::Entry& e : text.entries)
-        total += m_text[e.line].length + 2;
-    for (size_t i = 0; i < digitCount; ++i)
-        total += digitLength(digits[i]) + 2;
-    // The buffer that the digit sort no longer needs takes the output.
-    out.resize(total);
-    char* p = out.data();
-
-    // Where digit lines meet text lines, the collation decides between them.
-    std::u16string digitText;
-    std::string digitKey;
-    std::u16string folded;
-    const auto digitsBefore = [&](uint64_t key, const SortedText::Entry& e) {
-        char bytes[MaxDigitLine];
-        const size_t length = unpackDigits(key, bytes);
-        digitText.assign(bytes, bytes + length);
-        digitKey.clear();
-        m_order.appendSortKey(digitText, digitKey);
-        if (const int c = compareBytes(digitKey, text.key(e)))
-            return c < 0;
-        m_order.foldedText(textLine(e.line), folded);
-        return digitText.compare(folded) < 0;
+    end[Text] = text.entries.size();
+    const uint64_t* digits = nullptr;
+    bool moreDigits = true;
+    const auto refill = [&] {
+        while (moreDigits && at[LongDigits] == end[LongDigits]) {
+            moreDigits = m_digits.takeSorted(digits, end[LongDigits]);
+            at[LongDigits] = 0;
+            if (!moreDigits)
+                end[LongDigits] = 0;
+        }
     };
-    size_t written = 0;
-    const auto writeDigits = [&](size_t to) {
-        for (; written < to; ++written) {
-            p += unpackDigits(digits[written], p);
-            *p++ = '\r';
-            *p++ = '\n';
-            if ((written & 0xffff) == 0)
-                m_digits.releaseBefore(written * sizeof(uint64_t));
+    refill();
+
+    uint64_t covered;
+    const bool digitsCovered = (end[Fast] != 0 || end[Text] != 0) && (end[LongDigits] != 0 || end[ShortDigits] != 0)
+        && weights() && m_weights->covers("0123456789", covered);
+    std::u16string folded;
+    std::u16string otherFolded;
+    std::string key;
+    // A line against a text line: the weights of the text line's characters that the table holds,
+    // as far as they decide; else their collation keys, then their folded texts.
+    const auto compareWithText = [&](std::string_view line, bool covered, const SortedText::Entry& e) {
+        if (covered) {
+            if (const int c = m_weights->comparePrimariesBefore(line, textLine(e.line)))
+                return c;
+        }
+        if (text.keyless)
+            return sign(m_order.compare(line, textLine(e.line)));
+        m_order.foldedText(line, folded);
+        key.clear();
+        m_order.appendSortKey(folded, key);
+        if (const int c = compareBytes(key, text.key(e)))
+            return sign(c);
+        m_order.foldedText(textLine(e.line), otherFolded);
+        return sign(folded.compare(otherFolded));
+    };
+    const auto keyOf = [&](int source, size_t i) { return source == LongDigits ? digits[i] : shortKeys[i]; };
+    const auto lineOf = [&](int source, size_t i, char* buffer) {
+        if (source == Fast)
+            return fastLine(fast[i]);
+        return std::string_view(buffer, unpackDigits(keyOf(source, i), buffer));
+    };
+    // Where the kinds meet, the line order decides.
+    const auto compareWithTextAt = [&](int source, size_t i, size_t textIndex) {
+        char buffer[MaxDigitLine];
+        return compareWithText(lineOf(source, i, buffer), source == Fast || digitsCovered, text.entries[textIndex]);
+    };
+    const auto compare = [&](int a, size_t i, int b, size_t j) -> int {
+        if (b == Text)
+            return compareWithTextAt(a, i, j);
+        if (a == Text)
+            return -compareWithTextAt(b, j, i);
+        if (a != Fast && b != Fast)
+            return keyOf(a, i) < keyOf(b, j) ? -1 : 1;
+        char bufferA[MaxDigitLine];
+        char bufferB[MaxDigitLine];
+        const std::string_view lineA = lineOf(a, i, bufferA);
+        const std::string_view lineB = lineOf(b, j, bufferB);
+        return digitsCovered ? m_weights->compare(lineA, lineB) : m_order.compare(lineA, lineB);
+    };
+    // Where two sources hold the same line, the one that came later goes.
+    const auto storeOffset = [&](int source, size_t i) -> size_t {
+        if (source == Fast)
+            return fast[i].offset;
+        if (source == Text)
+            return m_text.as<const TextLine>()[text.entries[i].line].offset;
+        return 0;
+    };
+
+    LineWriter out(write);
+    const auto emit = [&](int source, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            // The lines lie anywhere in memory, in the order in which they came: ask for the
+            // next ones early.
+            constexpr size_t Ahead = 8;
+            if (source == Fast && i + Ahead < to)
+                __builtin_prefetch(m_store.data() + fast[i + Ahead].offset);
+            if (source == Fast)
+                out.line(fastLine(fast[i]));
+            else if (source == Text)
+                out.line(textLine(text.entries[i].line));
+            else
+                out.digits(keyOf(source, i));
         }
     };
 
-    for (const SortedText::Entry& e : text.entries) {
-        // The digit lines before this one: a galloping search from the last place.
-        size_t low = written;
-        size_t high = written;
+    for (;;) {
+        refill();
+        // The source with the least line, and the one with the next.
+        int best = -1;
+        int next = -1;
+        bool dropped = false;
+        const auto drop = [&](int s, int t) {
+            ++at[storeOffset(s, at[s]) > storeOffset(t, at[t]) ? s : t];
+            dropped = true;
+        };
+        for (int s = 0; s < Sources && !dropped; ++s) {
+            if (at[s] == end[s])
+                continue;
+            if (best < 0) {
+                best = s;
+                continue;
+            }
+            int c = compare(s, at[s], best, at[best]);
+            if (c == 0) {
+                drop(s, best);
+            } else if (c < 0) {
+                next = best;
+                best = s;
+            } else if (next < 0) {
+                next = s;
+            } else if ((c = compare(s, at[s], next, at[next])) == 0) {
+                drop(s, next);
+            } else if (c < 0) {
+                next = s;
+            }
+        }
+        if (dropped)
+            continue;
+        if (best < 0)
+            break;
+        if (next < 0) {
+            emit(best, at[best], end[best]);
+            at[best] = end[best];
+            continue;
+        }
+        // The lines of `best` before the next source's line: a galloping search.
+        size_t low = at[best] + 1;
+        size_t high = low;
         size_t step = 1;
-        while (high < digitCount && digitsBefore(digits[high], e)) {
+        while (high < end[best] && compare(best, high, next, at[next]) < 0) {
             low = high + 1;
-            high = std::min(digitCount, high + step);
+            high = std::min(end[best], high + step);
             step *= 2;
         }
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
-            if (digitsBefore(digits[middle], e))
+            if (compare(best, middle, next, at[next]) < 0)
                 low = middle + 1;
             else
                 high = middle;
         }
-        writeDigits(low);
-        const std::string_view line = textLine(e.line);
-        if (!line.empty())
-            std::memcpy(p, line.data(), line.size());
-        p += line.size();
-        *p++ = '\r';
-        *p++ = '\n';
+        emit(best, at[best], low);
+        at[best] = low;
     }
-    writeDigits(digitCount);
+    out.flush();
+    clearLines();
+    return out.count();
+}
 
+MergedLines LineMerger::finish()
+{
+    endOfData();
     MergedLines merged;
-    merged.bytes = std::move(out);
-    merged.count = text.entries.size() + digitCount;
-    m_digits.reset();
-    m_digitCount = 0;
-    m_textBytes.reset();
-    m_text = {};
+    merged.count = writeSorted([&](std::string_view bytes) { merged.bytes.append(bytes); });
+    m_splitter = LineSplitter();
     return merged;
 }
 
-MergeOutcome mergeDataFiles(
-    const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order)
+void LineMerger::clearLines()
 {
-    // The output's new file comes first: an output that cannot be written is reported before any
-    // input is read.
-    AtomicFile file = createOutput(output);
-    MergeOutcome outcome;
-    LineSplitter splitter;
-    LineMerger merger(order);
-    const auto add = [&](std::string_view line) { merger.add(line); };
-
-    constexpr size_t BufferSize = size_t(1) << 20;
-    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
-    for (const std::filesystem::path& path : inputs) {
-        try {
-            FileReader input = openInput(path);
-            // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
-            while (!splitter.ended()) {
-                const std::string_view bytes = readInput(input, buffer.get(), BufferSize);
-                if (bytes.empty())
-                    break;
-                splitter.feed(bytes, add);
-            }
-        } catch (const StreamError&) {
-            outcome.inputFailure = std::current_exception();
-            break;
-        }
-    }
-    splitter.finish(add);
-
-    const MergedLines merged = merger.finish();
-    outcome.lines = merged.count;
-    try {
-        file.write(merged.bytes.view());
-        file.commit();
-    } catch (const InOutError& error) {
-        if (error.code() == 101)
-            throw StreamError(StreamError::Kind::Write, output);
-        throw StreamError(StreamError::Kind::Create, output);
-    }
-    return outcome;
+    // The buffers stay for the lines to come, whose memory they already hold.
+    const size_t unfinished = m_store.size() - m_kept;
+    if (unfinished != 0 && m_kept != 0)
+        std::memmove(m_store.data(), m_store.data() + m_kept, unfinished);
+    m_store.resize(unfinished);
+    m_kept = 0;
+    m_shortDigits.reset();
+    m_fast.resize(0);
+    m_fastCount = 0;
+    m_text.resize(0);
+    m_textCount = 0;
+    m_textBytes = 0;
+    m_shortLines = {};
+    m_shortLineCount = 0;
+    m_emptyLineSeen = false;
 }
 
 } // namespace kestrune

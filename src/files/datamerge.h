@@ -1,20 +1,24 @@
 #pragma once
 
 #include "base/linesplitter.h"
+#include "files/digitkeys.h"
 #include "files/lineorder.h"
+#include "files/linewriter.h"
 #include "files/pagebuffer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <memory>
-#include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 // The merge of data files: the files' bytes joined one after another are read as lines, and the
 // distinct lines are written in ascending order, each followed by CR LF.
 namespace kestrune {
+
+class WeightTable;
 
 // The distinct lines of merged data in ascending order, each followed by CR LF.
 struct MergedLines {
@@ -23,8 +27,12 @@ struct MergedLines {
 };
 
 // Takes the lines of the merged data in their order and gives the distinct ones in ascending
-// order; of each group of duplicates, the first that came. Lines of at most 16 ASCII digits
-// are sorted as numbers without the collation when the locale sorts digits in byte order.
+// order; of each group of duplicates, the first that came.
+//
+// Lines of at most 16 ASCII digits are sorted as numbers when the locale sorts digits in byte
+// order. Other lines made only of characters that the locale's WeightTable holds are sorted by
+// their weights from that table, the rest by collation keys; where the three kinds meet, the line
+// order decides. Short lines that repeat exactly are dropped as they come.
 class LineMerger {
 public:
     explicit LineMerger(const LineOrder& order);
@@ -32,31 +40,107 @@ public:
     LineMerger(const LineMerger&) = delete;
     LineMerger& operator=(const LineMerger&) = delete;
 
-    // Text lines from which their collation keys are made on two threads.
+    // Lines with collation keys from which their keys are made on two threads.
     static constexpr size_t ParallelKeysFrom = 20000;
+    // Lines that the weight table covers from which they are sorted on two threads.
+    static constexpr size_t ParallelSortFrom = 65536;
+    // The longest line that can be sorted.
+    static constexpr size_t MaxLine = (size_t(1) << 31) - 1;
 
+    // Takes one whole line.
     void add(std::string_view line);
-    // The merger is empty afterwards.
+
+    // The merged data read straight into the merger, so that no line is copied however long it is:
+    // room for `size` bytes, of which takeRead() takes the first `bytes`, with every line that
+    // they complete. Not to be mixed with add().
+    char* readBuffer(size_t size);
+    void takeRead(size_t bytes);
+    // The end of the data: takes its last line if that has no line end.
+    void endOfData();
+    // Whether the data has ended at a NUL, after which nothing more is taken.
+    bool ended() const { return m_splitter.ended(); }
+
+    // The memory that the lines held take, with what sorting them adds.
+    size_t heldBytes() const;
+    // Whether it holds a line (not counting an unfinished one).
+    bool holdsLines() const
+    {
+        return m_kept != 0 || m_digits.count() != 0 || m_shortDigits.size() != 0 || m_emptyLineSeen;
+    }
+
+    // Writes the distinct lines held, in ascending order and each followed by CR LF, to `write` in
+    // pieces, and returns how many. The merger holds no line afterwards but an unfinished one.
+    size_t writeSorted(const OutputSink& write);
+    // All lines, ended, sorted and gathered in memory. The merger is empty afterwards.
     MergedLines finish();
 
+    struct FastLine;
+    struct TextLine;
+
 private:
-    struct TextLine {
-        size_t offset;
-        size_t length;
-    };
     struct SortedText;
     class TextSorter;
+    class FastSorter;
 
+    // Notes a line that is to stand at `offset` in m_store; false when its bytes need no place
+    // there (a digit line, or an exact repeat of a short line).
+    bool keep(std::string_view line, size_t offset);
+    bool repeatsShortLine(std::string_view line);
+    std::string_view textLine(size_t line) const;
+    std::string_view fastLine(const FastLine& line) const;
     SortedText sortText();
     // The collation keys of the text lines `first` to `last`, in that order, appended to `into`.
     void makeKeys(const LineOrder& order, size_t first, size_t last, SortedText& into) const;
-    std::string_view textLine(size_t line) const;
+    size_t sortFast();
+    std::vector<uint64_t> shortDigitKeys() const;
+    void clearLines();
+
+    // The weight table, asked for when the first line that needs it comes.
+    const WeightTable* weights();
 
     const LineOrder& m_order;
-    PageBuffer m_digits; // the digit lines, packed, in their order
-    size_t m_digitCount = 0;
-    PageBuffer m_textBytes;
-    std::vector<TextLine> m_text;
+    const WeightTable* m_weights = nullptr;
+    bool m_weighed = false;
+    LineSplitter m_splitter;
+    // The bytes of the lines taken, one after another, then the unfinished line and new bytes.
+    PageBuffer m_store;
+    size_t m_kept = 0;
+    DigitKeys m_digits; // lines of 7 to 16 digits
+    PageBuffer m_shortDigits; // lines of up to 6 digits: one bit for each possible line
+    PageBuffer m_fast; // FastLine: lines that the weight table covers
+    size_t m_fastCount = 0;
+    PageBuffer m_text; // TextLine: the other lines
+    size_t m_textCount = 0;
+    size_t m_textBytes = 0;
+    // Short lines taken so far, as their bytes in a number, in a table of open addressing.
+    std::vector<uint64_t> m_shortLines;
+    size_t m_shortLineCount = 0;
+    bool m_emptyLineSeen = false;
+};
+
+// What a merge has done, for a window to show while it runs on a thread of its own, and the way
+// to stop it. Safe to use from any thread.
+class MergeProgress {
+public:
+    // How far the merge has come, in thousandths.
+    int permille() const { return m_permille.load(); }
+    // Asks the merge to stop: it throws MergeCancelled at its next step and leaves every file as
+    // it was.
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled.load(); }
+
+    // For the merge: moves the figure on (never back) and stops here when cancelled.
+    void advance(int permille);
+
+private:
+    std::atomic<int> m_permille {0};
+    std::atomic<bool> m_cancelled {false};
+};
+
+// A merge stopped by MergeProgress::cancel(): no failure, and nothing to report.
+class MergeCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The merge was cancelled"; }
 };
 
 struct MergeOutcome {
@@ -73,7 +157,15 @@ struct MergeOutcome {
 // that cannot be created throws StreamError "Cannot create file %s" before any input is read;
 // one that cannot be written throws the same ("Stream write error" when the disk is full). Either
 // leaves every file as it was.
-MergeOutcome mergeDataFiles(
-    const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output, const LineOrder& order);
+//
+// Memory stays within a budget: about two and a half times the inputs' size, and at most half the
+// memory that the machine has free. Lines beyond it are sorted in parts, which wait in nameless
+// files in the output's folder until they are merged into the output.
+MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+    const LineOrder& order, MergeProgress* progress = nullptr);
+
+// The same with a budget of memory given in bytes.
+MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+    const LineOrder& order, size_t memoryBudget, MergeProgress* progress = nullptr);
 
 } // namespace kestrune

@@ -1,6 +1,7 @@
 #include "files/lineorder.h"
 
 #include "base/errors.h"
+#include "files/weighttable.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace kestrune {
@@ -18,6 +21,9 @@ namespace {
 
 // ICU counts in int32_t, and case folding may triple a text.
 constexpr size_t MaxLineBytes = size_t(std::numeric_limits<int32_t>::max() / 4);
+
+// Lines up to this many bytes keep the buffers that they need for the next line.
+constexpr int32_t SmallLine = 1 << 16;
 
 void checkLength(size_t bytes)
 {
@@ -111,14 +117,23 @@ void LineOrder::foldedText(std::string_view line, std::u16string& out) const
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Code page 936 conversion failed: ") + u_errorName(status));
 
-    // Full case folding turns one unit into at most three.
-    out.resize(size_t(decoded) * 3);
+    // Full case folding turns one unit into at most three; a long line is measured first rather
+    // than given three times its room.
+    const UChar* const decodedText = reinterpret_cast<const UChar*>(m_decoded.data());
+    if (decoded <= SmallLine) {
+        out.resize(size_t(decoded) * 3);
+    } else {
+        status = U_ZERO_ERROR;
+        out.resize(size_t(u_strFoldCase(nullptr, 0, decodedText, decoded, U_FOLD_CASE_DEFAULT, &status)));
+    }
     status = U_ZERO_ERROR;
-    const int32_t folded = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-        reinterpret_cast<const UChar*>(m_decoded.data()), decoded, U_FOLD_CASE_DEFAULT, &status);
+    const int32_t folded = u_strFoldCase(
+        reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), decodedText, decoded, U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw Error(std::string("Case folding failed: ") + u_errorName(status));
     out.resize(size_t(folded));
+    if (m_decoded.size() > size_t(SmallLine))
+        std::u16string().swap(m_decoded);
 }
 
 size_t LineOrder::sortKey(std::u16string_view folded, unsigned char* out, size_t room) const
@@ -142,6 +157,22 @@ int LineOrder::compare(std::string_view a, std::string_view b) const
     if (order != UCOL_EQUAL)
         return order;
     return sign(foldedA.compare(foldedB));
+}
+
+const WeightTable* LineOrder::weights() const
+{
+    if (!m_weighed) {
+        static std::mutex lock;
+        static std::map<std::string, std::shared_ptr<const WeightTable>> made;
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto found = made.find(m_locale);
+        if (found != made.end())
+            m_weights = found->second;
+        else
+            m_weights = made[m_locale] = WeightTable::build(m_collator.get());
+        m_weighed = true;
+    }
+    return m_weights.get();
 }
 
 bool LineOrder::checkDigitOrder() const

@@ -26,6 +26,8 @@ std::string collationLocaleFromEnvironment();
 // duplicates gives the same list as inserting the lines one by one after a halving search.
 //
 // Not thread-safe: each thread needs its own LineOrder.
+class WeightTable;
+
 class LineOrder {
 public:
     explicit LineOrder(const std::string& locale);
@@ -53,6 +55,11 @@ public:
 
     const std::string& locale() const { return m_locale; }
 
+    // The locale's weights of the characters of code page 936 that can be taken alone, to order
+    // lines without the collator; null where the locale's rules do not allow it. Made once for
+    // each locale in the process and shared; the table itself may be used on any thread.
+    const WeightTable* weights() const;
+
 private:
     bool checkDigitOrder() const;
 
@@ -65,6 +72,8 @@ private:
     ConverterPtr m_converter;
     bool m_digitsSortByBytes = false;
     mutable std::u16string m_decoded;
+    mutable std::shared_ptr<const WeightTable> m_weights;
+    mutable bool m_weighed = false;
 };
 
 template <class Bytes> void LineOrder::appendSortKey(std::u16string_view folded, Bytes& out) const

@@ -2,16 +2,23 @@
 #include "app/tform1.h"
 #include "base/constants.h"
 #include "fakewebview.h"
+#include "files/datamerge.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -64,6 +71,16 @@ protected:
         ASSERT_NE(panel, nullptr);
     }
     QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+    // A window whose merges are `merge`.
+    void mergeWith(TForm1::MergeFiles merge)
+    {
+        TForm1::Options options = fakeViewOptions(dir.path());
+        options.mergeFiles = std::move(merge);
+        form = std::make_unique<TForm1>(options);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+    }
 
     TempDir dir;
     CursorWatchingDialogs dialogs;
@@ -143,6 +160,89 @@ TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNoth
     EXPECT_EQ(form->panelText(6), startStatus);
     EXPECT_EQ(readFile(dir / "a.txt"), "b\r\na\r\n");
     EXPECT_EQ(listFolder(dir.path()), "a.txt");
+}
+
+// A merge that runs until the test lets it end, in place of the real one, so that the test can
+// act while it runs. It gives up by itself after a while, so that a failing test cannot hang.
+class HeldMerge {
+public:
+    TForm1::MergeFiles function()
+    {
+        return
+            [this](const std::vector<std::filesystem::path>&, const std::filesystem::path&, MergeProgress& progress) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                progress.advance(420);
+                while (!released && std::chrono::steady_clock::now() < giveUp) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    progress.advance(420); // stops here once cancelled
+                }
+                MergeOutcome outcome;
+                outcome.lines = 7;
+                return outcome;
+            };
+    }
+    std::atomic<bool> released {false};
+};
+
+// While a merge runs, the window paints its progress and answers, and a second merge waits.
+TEST_F(MergeCommand, TheWindowLivesWhileAMergeRuns)
+{
+    HeldMerge merge;
+    mergeWith(merge.function());
+    PanelPaints paints(panel);
+    dialogs.answerFiles({path("a.txt")});
+    dialogs.answerFile(path("out.txt"));
+
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(20);
+    bool buttonOffMeanwhile = false;
+    QTimer::singleShot(600, [&] {
+        buttonOffMeanwhile = !form->SpeedButton1->isEnabled();
+        form->SpeedButton1->click(); // a second merge: nothing happens
+        merge.released = true;
+    });
+    form->SpeedButton1->click();
+
+    EXPECT_GT(ticks, 10);
+    EXPECT_TRUE(buttonOffMeanwhile);
+    EXPECT_EQ(dialogs.seen().size(), 2u);
+    ASSERT_FALSE(paints.texts.empty());
+    EXPECT_EQ(paints.texts.front(), QStringLiteral("数据正处理中..."));
+    EXPECT_NE(
+        std::find(paints.texts.begin(), paints.texts.end(), QStringLiteral("数据正处理中... 42%")), paints.texts.end());
+    EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：7"));
+    EXPECT_TRUE(form->SpeedButton1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The exit question still stands while a merge runs; a consented exit stops the merge, which
+// writes nothing and shows no box.
+TEST_F(MergeCommand, AnExitDuringAMergeAsksAndStopsIt)
+{
+    HeldMerge merge;
+    mergeWith(merge.function());
+    const QString startStatus = form->panelText(6);
+    QSignalSpy closed(form.get(), &TForm1::closed);
+    dialogs.answerFiles({path("a.txt")});
+    dialogs.answerFile(path("out.txt"));
+    dialogs.answerNo();
+    dialogs.answerYes();
+
+    QTimer::singleShot(200, [&] {
+        form->SpeedButton10->click(); // 退出, refused
+        QTimer::singleShot(200, [&] { form->SpeedButton10->click(); }); // consented
+    });
+    form->SpeedButton1->click();
+
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[2].kind, DialogKind::Question);
+    EXPECT_EQ(dialogs.seen()[3].kind, DialogKind::Question);
+    EXPECT_FALSE(merge.released);
+    EXPECT_EQ(form->panelText(6), startStatus);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
