@@ -37,20 +37,22 @@ int64_t field(std::string_view text, int index)
     return value;
 }
 
-int64_t parentOf(int64_t pid)
+} // namespace
+
+int64_t parentInStat(std::string_view stat)
 {
-    // "pid (name) state ppid ...": the name may hold blanks and brackets of its own.
-    const std::string stat = procFile(pid, "stat");
     const size_t nameEnd = stat.rfind(')');
-    return nameEnd == std::string::npos ? 0 : field(std::string_view(stat).substr(nameEnd + 1), 1);
+    return nameEnd == std::string_view::npos ? 0 : field(stat.substr(nameEnd + 1), 1);
 }
 
-} // namespace
+int64_t residentPagesInStatm(std::string_view statm)
+{
+    return field(statm, 1);
+}
 
 uint64_t residentBytes(int64_t pid)
 {
-    // "size resident shared ...", in pages.
-    const int64_t pages = pid > 0 ? field(procFile(pid, "statm"), 1) : 0;
+    const int64_t pages = pid > 0 ? residentPagesInStatm(procFile(pid, "statm")) : 0;
     return pages > 0 ? uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
@@ -60,7 +62,7 @@ bool isOwnDescendant(int64_t pid)
     if (pid <= 1 || pid == self)
         return false;
     for (int generation = 0; generation < 4 && pid > 1; ++generation) {
-        pid = parentOf(pid);
+        pid = parentInStat(procFile(pid, "stat"));
         if (pid == self)
             return true;
     }

@@ -56,4 +56,19 @@ TEST(RenderProcess, OwnDescendantsOnly)
     EXPECT_FALSE(isOwnDescendant(child)) << "gone";
 }
 
+TEST(RenderProcess, ParentAndMemoryFromTheProcessLines)
+{
+    const std::pair<std::string_view, int64_t> stats[] = {
+        {"1234 (QtWebEngineProc) S 1200 1234 1 0 -1 4194560", 1200},
+        {"1234 () x (y) ) S 77 1234", 77},
+        {"1234 (a b) R    9 1", 9},
+        {"1234 (no end", 0},
+        {"", 0},
+    };
+    for (const auto& [stat, parent] : stats)
+        EXPECT_EQ(parentInStat(stat), parent) << stat;
+    EXPECT_EQ(residentPagesInStatm("180000 25000 9000 1 0 30000 0\n"), 25000);
+    EXPECT_EQ(residentPagesInStatm("180000"), 0);
+}
+
 } // namespace
