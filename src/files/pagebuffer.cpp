@@ -11,7 +11,7 @@
 namespace kestrune {
 namespace {
 
-// The size of a large page: memory is taken and given back in these units.
+// The size of a large page: memory is taken in these units.
 constexpr size_t Granule = size_t(2) << 20;
 
 size_t roundUp(size_t bytes)
@@ -32,7 +32,6 @@ PageBuffer::PageBuffer(PageBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
     , m_capacity(std::exchange(other.m_capacity, 0))
-    , m_released(std::exchange(other.m_released, 0))
 {
 }
 
@@ -43,7 +42,6 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
-        m_released = std::exchange(other.m_released, 0);
     }
     return *this;
 }
@@ -87,15 +85,6 @@ void PageBuffer::append(std::string_view bytes)
         std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
 }
 
-void PageBuffer::releaseBefore(size_t offset)
-{
-    const size_t end = std::min(offset, m_capacity) / Granule * Granule;
-    if (end > m_released) {
-        ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
-        m_released = end;
-    }
-}
-
 void PageBuffer::reset()
 {
     if (m_data)
@@ -103,7 +92,6 @@ void PageBuffer::reset()
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
-    m_released = 0;
 }
 
 } // namespace kestrune

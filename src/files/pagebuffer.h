@@ -6,8 +6,8 @@
 namespace kestrune {
 
 // A byte array for the merge's large data, taken straight from the system's pages: it grows
-// without copying (the pages are moved, not their bytes), asks for large pages, takes memory only
-// where it is written, and can give back a part that is no longer needed while the rest is used.
+// without copying (the pages are moved, not their bytes), asks for large pages, and takes memory
+// only where it is written.
 class PageBuffer {
 public:
     PageBuffer() = default;
@@ -29,16 +29,12 @@ public:
     // Grows by `bytes` and returns where they begin.
     char* extend(size_t bytes);
     void append(std::string_view bytes);
-    // Gives back the memory of the bytes before `offset`, as far as whole large pages go; they
-    // must not be read again.
-    void releaseBefore(size_t offset);
     void reset();
 
 private:
     char* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    size_t m_released = 0;
 };
 
 } // namespace kestrune
