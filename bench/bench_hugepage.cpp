@@ -2,14 +2,16 @@
 // how long the window's event loop stalls, how long a tick holds the user's input back, and how
 // much memory the program and its page renderer take. The stand-in search engine serves the
 // pages from a thread of its own. As root, run with QTWEBENGINE_DISABLE_SANDBOX=1.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
+#include "findchild.h"
 #include "search/query.h"
 #include "search/renderprocess.h"
 #include "search/resultlistmodel.h"
-#include "search/webbrowser.h"
+#include "search/searchrun.h"
+#include "search/webenginepageview.h"
 #include "searchsimulator.h"
 #include "ui/dialogs.h"
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 #include <memory>
 
 using namespace kestrune;
+using kestrune::test::child;
 
 namespace {
 
@@ -129,38 +132,38 @@ int main(int argc, char* argv[])
 
     NoBoxes noBoxes;
     Dialogs::setResponder(&noBoxes);
-    TForm1::Options options;
+    MainWindow::Options options;
     options.progressFile = (home.path() + QStringLiteral("/kestrune.ini")).toStdString();
-    TForm1 form(options);
+    MainWindow form(options);
     form.resize(800, 600);
     form.show();
-    form.SpinEdit1->setValue(1000); // the bench ends each wait itself
-    QWebEnginePage* page = static_cast<WebBrowser*>(form.WebBrowser1)->view()->page();
+    child<LenientSpinBox>(form, "intervalBox")->setValue(1000); // the bench ends each wait itself
+    QWebEnginePage* page = static_cast<WebEnginePageView*>(child<PageView>(form, "pageView"))->view()->page();
     Watch watch(page);
 
     // One keyword's first page, read a fixed time after its request as the run does; its second
     // page is read as well, to show that the run goes on.
     const auto keyword = [&](const char* word, int waitMs) {
         RunState& run = form.run();
-        run.KeywordList = KeywordList(word);
-        run.KeywordPos = 1;
-        run.QueryBase = queryBase(host, word);
-        run.PageOffset = 0;
-        run.MorePages = true;
-        run.StopRequested = false;
-        run.NumberPrefix1 = "13";
-        run.NumberPrefix2 = "15";
+        run.keywords = KeywordList(word);
+        run.keywordPos = 1;
+        run.queryBase = queryBase(host, word);
+        run.pageOffset = SearchRun::PageStep; // the first page is asked for here
+        run.morePages = true;
+        run.stopRequested = false;
+        run.numberPrefix1 = "13";
+        run.numberPrefix2 = "15";
         form.results().clear();
         watch.start();
-        form.Button1Click();
+        child<PageView>(form, "pageView")->navigate(QString::fromStdString(pageUrl(run.queryBase, 0)));
         runEventLoop(waitMs);
         QElapsedTimer tick;
         tick.start();
-        form.Timer1Timer();
+        form.pageTimerFired();
         const qint64 tickMs = tick.elapsed();
         const int firstPage = form.results().rowCount();
         runEventLoop(2000);
-        form.Timer1Timer();
+        form.pageTimerFired();
         runEventLoop(500);
         watch.stop();
         std::printf("%-7s page: stall %lld ms, tick %lld ms, numbers %d then %d; program %.0f MiB,"

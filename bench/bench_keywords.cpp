@@ -183,39 +183,35 @@ BENCHMARK(BM_ImportStringPerLine)
 // A host that does nothing: only the run's own allocations are counted.
 class QuietHost : public kestrune::RunHost {
 public:
-    std::string localAddress() override { return {}; }
+    std::string localAddress() override { return "192.0.2.7"; }
     void information(std::string_view) override { }
     void message(std::string_view) override { }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override { return {}; }
+    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override { return "0"; }
     void repaint() override { }
-    void clearResults() override { }
     void setPanel(int, std::string_view) override { }
     void setCommands(bool, bool, bool) override { }
+    void clearResults() override { }
+    void addPageNumbers() override { }
     void setTimerInterval(int) override { }
     void setTimerEnabled(bool) override { }
     int intervalSeconds() override { return 8; }
     void navigate(const std::string& url) override { benchmark::DoNotOptimize(url.size()); }
     std::u16string pageText() override { return {}; }
-    void showPageText(std::u16string_view) override { }
-    void extractNumbers() override { }
     void saveProgress() override { }
-    void clickButton1() override { }
-    void clickBitBtn1() override { }
 };
 
 void BM_StartHugeKeyword(benchmark::State& state)
 {
     kestrune::RunState run;
-    run.KeywordList = kestrune::loadKeywordList(kestrune::readKeywordFile(keywordFile(OneHugeKeyword)));
+    run.keywords = kestrune::loadKeywordList(kestrune::readKeywordFile(keywordFile(OneHugeKeyword)));
     QuietHost host;
     kestrune::SearchRun search(run, host);
     double peak = 0;
     for (auto _ : state) {
-        run.KeywordPos = 0;
+        run.keywordPos = 0;
         const size_t before = heapInUse;
         heapPeak = before;
-        search.StartKeyword();
-        search.RequestPage();
+        search.start(); // the first keyword and its first page request
         peak = double(heapPeak - before);
     }
     state.counters["peak_bytes"] = peak;

@@ -2,7 +2,7 @@
 // keeps a line break, and nothing after the fourth line matters.
 #include "base/errors.h"
 #include "base/intconv.h"
-#include "files/progressfile.h"
+#include "search/progressfile.h"
 
 #include <algorithm>
 #include <cstdlib>

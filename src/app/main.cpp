@@ -1,8 +1,8 @@
 // Kestrune: start-up, the event loop and the tear-down.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/version.h"
+#include "shell/aboutbox.h"
 #include "shell/pictures.h"
-#include "shell/tform2.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 
@@ -91,12 +91,12 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    kestrune::TForm1 form1;
-    kestrune::Dialogs::setMainWindow(&form1);
+    kestrune::MainWindow window;
+    kestrune::Dialogs::setMainWindow(&window);
     // The about box comes after the main window and, declared later, goes before it.
-    kestrune::TForm2 form2({}, &form1);
-    form1.setAboutBox(&form2);
-    QObject::connect(&form1, &kestrune::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    form1.show();
+    kestrune::AboutBox aboutBox({}, &window);
+    window.setAboutBox(&aboutBox);
+    QObject::connect(&window, &kestrune::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.show();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 
 namespace kestrune {
 
-std::string GetLocalAddress()
+std::string localAddress()
 {
     char name[64] = {};
     if (::gethostname(name, sizeof name - 1) != 0)

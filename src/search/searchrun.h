@@ -11,15 +11,19 @@
 // after another, read each page a fixed time after its request, pick its numbers, and follow
 // the line of page links up to 75 pages; then the next keyword, until the list is used up or
 // the user stops. The run has no state of its own beyond RunState: the rest lives in the
-// window's timer and in the enabled state of its Start, Stop and Import commands.
+// window's page timer and in the enabled state of its Start, Stop and Import commands.
 namespace kestrune {
 
-// What the run needs of the main window. Texts of the program are UTF-8; data is code page 936.
+// What the run needs of the outside: the boxes, the status panels and commands, the result list,
+// the page timer, the page view and the progress file. Texts of the program are UTF-8; data is
+// code page 936.
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
+    // The machine's own address, for the online check.
     virtual std::string localAddress() = 0;
+
     virtual void information(std::string_view text) = 0;
     virtual void message(std::string_view text) = 0;
     // The one-line input box; nothing when cancelled. The entry comes back in code page 936.
@@ -28,9 +32,12 @@ public:
         = 0;
 
     virtual void repaint() = 0;
-    virtual void clearResults() = 0;
     virtual void setPanel(int panel, std::string_view text) = 0;
     virtual void setCommands(bool start, bool stop, bool import) = 0;
+
+    virtual void clearResults() = 0;
+    // Adds the numbers of RunState::pageLines to the result list.
+    virtual void addPageNumbers() = 0;
 
     // The page timer: a new interval restarts an armed countdown; enabling an armed timer
     // changes nothing.
@@ -42,13 +49,8 @@ public:
     virtual void navigate(const std::string& url) = 0;
     // The body text of the page the view holds now, with CR LF line breaks; "" for none.
     virtual std::u16string pageText() = 0;
-    virtual void showPageText(std::u16string_view text) = 0;
 
-    virtual void extractNumbers() = 0;
     virtual void saveProgress() = 0;
-    // Raise the two run steps by clicking their buttons; an error of the step comes back out.
-    virtual void clickButton1() = 0;
-    virtual void clickBitBtn1() = 0;
 };
 
 class SearchRun {
@@ -63,23 +65,21 @@ public:
     {
     }
 
-    // Start: the online test, the checks, the start position prompt, the set-up and the first
-    // page request.
-    void Start();
-    // Stop: the run ends after the page that is being waited for.
-    void Stop();
-    // A wait has ended: read the page and move on.
-    void Tick();
-
-    // The two run steps behind the hidden buttons.
-    void Button1Click();
-    void BitBtn1Click();
-
-    void StartKeyword();
-    void RequestPage();
-    void ScanResultPage();
+    // The online test, the checks, the start position prompt, the set-up and the first page
+    // request.
+    void start();
+    // The run ends after the page that is being waited for.
+    void stop();
+    // The page timer has run out: read the page and request the next, or finish.
+    void tick();
 
 private:
+    void startKeyword();
+    void requestPage();
+    void readPage();
+    // Ends the run: the timer stops and the progress file is saved.
+    void finish();
+
     RunState& m_state;
     RunHost& m_host;
 };

@@ -122,7 +122,7 @@ TEST(Query, BuildsThePageUrlWithItsKeysInOrder)
     EXPECT_EQ(pageUrl(base, 740), base + "740&cl=3");
 }
 
-TEST(PageLines, CutAtCrLfOnlyAndAt4096Bytes)
+TEST(pageLines, CutAtCrLfOnlyAndAt4096Bytes)
 {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(splitPageLines(""), Lines {});
@@ -137,7 +137,7 @@ TEST(PageLines, CutAtCrLfOnlyAndAt4096Bytes)
     EXPECT_EQ(cut[1], "next");
 }
 
-TEST(PageLines, TextIsCutAtItsLimitButNotInsideAPair)
+TEST(pageLines, TextIsCutAtItsLimitButNotInsideAPair)
 {
     const size_t limit = PageTextLimit;
     const std::u16string body(limit - 1, u'x');
@@ -162,7 +162,7 @@ TEST(PageLines, TextIsCutAtItsLimitButNotInsideAPair)
     }
 }
 
-TEST(PageLines, FindTheLineOfPageLinks)
+TEST(pageLines, FindTheLineOfPageLinks)
 {
     const std::pair<const char*, bool> table[] = {
         {"1 [2] [3] [4] 下一页", true},

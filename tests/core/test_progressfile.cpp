@@ -1,6 +1,6 @@
 #include "base/errors.h"
 #include "expectthrow.h"
-#include "files/progressfile.h"
+#include "search/progressfile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

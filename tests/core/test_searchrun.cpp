@@ -35,10 +35,8 @@ public:
     std::map<int, std::string> panels;
     Commands commands = Idle;
     std::vector<std::string> urls;
-    std::vector<std::string> clicks;
     std::vector<std::string> errors; // what the error box showed
     std::function<std::u16string(const std::string& url)> pages;
-    std::u16string shown; // the text the page view's reader (Memo1) holds
     bool failRead = false;
     bool failSave = false;
     int saves = 0;
@@ -47,7 +45,7 @@ public:
     ResultList results;
     bool dedupe = true;
 
-    // Timer1
+    // The page timer
     bool armed = false;
     int timerInterval = 8000;
     int remaining = 0;
@@ -57,7 +55,7 @@ public:
         std::string file;
         for (const std::string& keyword : keywords)
             file += keyword + "\r\n";
-        state.KeywordList = KeywordList(file);
+        state.keywords = KeywordList(file);
     }
 
     // Lets `ms` milliseconds pass; the timer fires whenever its countdown ends.
@@ -67,7 +65,7 @@ public:
             ms -= remaining;
             remaining = timerInterval;
             try {
-                run.Tick();
+                run.tick();
             } catch (const std::exception& e) {
                 errors.push_back(e.what());
             }
@@ -119,8 +117,7 @@ public:
             throw Error("Interface not supported");
         return pages && !urls.empty() ? pages(urls.back()) : std::u16string();
     }
-    void showPageText(std::u16string_view text) override { shown = text; }
-    void extractNumbers() override
+    void addPageNumbers() override
     {
         struct Sink : NumberSink {
             FakeHost& host;
@@ -133,27 +130,17 @@ public:
             void add(std::string_view n) override
             {
                 host.results.append(n);
-                ++host.state.FoundCount;
+                ++host.state.foundCount;
             }
         } sink(*this);
-        scanLines(state.PageLines, state.NumberPrefix1, state.NumberPrefix2, sink);
+        scanLines(state.pageLines, state.numberPrefix1, state.numberPrefix2, sink);
     }
     void saveProgress() override
     {
         if (failSave)
             throw InOutError(5);
         ++saves;
-        savedKeywordPos = state.KeywordPos;
-    }
-    void clickButton1() override
-    {
-        clicks.push_back("Button1");
-        run.Button1Click();
-    }
-    void clickBitBtn1() override
-    {
-        clicks.push_back("BitBtn1");
-        run.BitBtn1Click();
+        savedKeywordPos = state.keywordPos;
     }
 };
 
@@ -196,7 +183,7 @@ TEST_F(Run, StartRefusesWhenOfflineOrWithoutKeywords)
 {
     host.address = "127.0.0.1";
     host.setKeywords({"k"});
-    host.run.Start();
+    host.run.start();
     EXPECT_EQ(host.boxes, std::vector<std::string> {"information:您还没有连接到网上！"});
     EXPECT_TRUE(host.urls.empty());
     EXPECT_FALSE(host.armed);
@@ -204,7 +191,7 @@ TEST_F(Run, StartRefusesWhenOfflineOrWithoutKeywords)
     host.boxes.clear();
     host.address = "192.168.1.7";
     host.setKeywords({});
-    EXPECT_THROW_MSG(host.run.Start(), Error, "请先导入关键字列表文件");
+    EXPECT_THROW_MSG(host.run.start(), Error, "请先导入关键字列表文件");
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(host.commands, Idle);
 }
@@ -232,17 +219,17 @@ TEST_F(Run, StartPositionPrompt)
     for (const PromptCase& c : table) {
         FakeHost fresh;
         fresh.setKeywords({"k0", "k1", "k2", "k3", "k4"});
-        fresh.state.KeywordPos = 3;
+        fresh.state.keywordPos = 3;
         fresh.entries.push_back(c.entry);
         const std::string label = c.entry.value_or("(cancel)");
         if (c.error) {
-            EXPECT_THROW_MSG(fresh.run.Start(), ConvertError, c.error) << label;
+            EXPECT_THROW_MSG(fresh.run.start(), ConvertError, c.error) << label;
         } else {
-            fresh.run.Start();
+            fresh.run.start();
         }
         EXPECT_EQ(fresh.boxes.front(), "input:搜索参数设置|请输入关键字搜索断点位置        |3") << label;
         if (!c.firstWord) {
-            EXPECT_EQ(fresh.state.KeywordPos, 3) << label;
+            EXPECT_EQ(fresh.state.keywordPos, 3) << label;
             EXPECT_TRUE(fresh.urls.empty()) << label;
             EXPECT_TRUE(fresh.panels.empty()) << label;
             EXPECT_EQ(fresh.commands, Idle) << label;
@@ -269,13 +256,12 @@ TEST_F(Run, WalksPagesAndKeywordsPacedByTheTimer)
         return page({"138000000" + std::to_string(10 + pn), "15900000002"}, pn < 20);
     };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
 
     EXPECT_EQ(host.commands, Waiting);
     EXPECT_EQ(host.panels[5], "0");
     EXPECT_EQ(host.panels[6], "启动搜索请稍候...");
     EXPECT_EQ(host.panels[3], "1");
-    EXPECT_EQ(host.clicks, std::vector<std::string> {"Button1"});
     EXPECT_TRUE(host.armed);
     EXPECT_EQ(host.timerInterval, 10000);
 
@@ -298,20 +284,19 @@ TEST_F(Run, WalksPagesAndKeywordsPacedByTheTimer)
     const std::string chinese = "%CA%D6%BB%FA%BA%C5%C2%EB";
     EXPECT_EQ(
         host.urls, (std::vector<std::string> {url(chinese, 0), url(chinese, 10), url(chinese, 20), url("Q%26A+1", 0)}));
-    EXPECT_EQ(host.clicks.back(), "BitBtn1");
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(host.savedKeywordPos, 2);
     EXPECT_EQ(host.panels[6], "搜索已经结束!");
     EXPECT_EQ(host.commands, Stopped);
     EXPECT_FALSE(host.armed);
-    EXPECT_EQ(host.state.PageOffset, 0);
+    EXPECT_EQ(host.state.pageOffset, 0);
     // The numbers of the whole run accumulate, without repeats.
     EXPECT_EQ(host.results.size(), 6u);
-    EXPECT_EQ(host.state.FoundCount, 6);
+    EXPECT_EQ(host.state.foundCount, 6);
 
     // After a run that used up every keyword the prompt offers their number.
     host.entries.push_back("2");
-    host.run.Start();
+    host.run.start();
     EXPECT_EQ(host.boxes.back(), "message:搜索断点位置超过关键字文件行数！");
     EXPECT_EQ(host.urls.back(), url(chinese, 0));
     EXPECT_TRUE(host.results.empty());
@@ -332,7 +317,7 @@ TEST_F(Run, KeywordTooLongForTheWebViewGetsAnEmptyPage)
         fresh.setKeywords({keyword, "next"});
         fresh.pages = [](const std::string& u) { return u == "about:blank" ? u"" : page({"13800000001"}, false); };
         fresh.entries.push_back("0");
-        fresh.run.Start();
+        fresh.run.start();
         ASSERT_EQ(fresh.urls.size(), 1u);
         if (fits) {
             EXPECT_EQ(fresh.urls[0], url(encodeKeyword(trimKeyword(keyword)), 0));
@@ -352,7 +337,7 @@ TEST_F(Run, FollowsAKeywordForAtMost75Pages)
     host.interval = 1;
     host.pages = [](const std::string&) { return page({}, true); };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000 + 80 * 1000);
     ASSERT_EQ(host.urls.size(), 75u);
     EXPECT_EQ(pnOf(host.urls.back()), 740);
@@ -373,9 +358,8 @@ TEST_F(Run, AHugePageIsReadUpToTheLimitAndTheRunGoesOn)
         return text + page({"13900000003"}, false);
     };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000);
-    EXPECT_EQ(host.shown.size(), PageTextLimit);
     host.advance(2000);
     EXPECT_EQ(host.urls, (std::vector<std::string> {url("huge", 0), url("huge", 10), url("next", 0)}));
     EXPECT_TRUE(host.results.contains("13800000001"));
@@ -389,11 +373,11 @@ TEST_F(Run, StopWhileAPageIsAwaitedReadsItThenFinishes)
     host.interval = 3;
     host.pages = [](const std::string& u) { return page({"1380000000" + std::to_string(pnOf(u) / 10)}, true); };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000);
     ASSERT_EQ(host.urls.size(), 2u);
 
-    host.run.Stop();
+    host.run.stop();
     EXPECT_EQ(host.panels[6], "终止搜索...");
     EXPECT_EQ(host.commands, Stopped);
     EXPECT_TRUE(host.armed) << "the page being waited for is still read";
@@ -409,7 +393,7 @@ TEST_F(Run, StopWhileAPageIsAwaitedReadsItThenFinishes)
 
     // Within the same program run, the next start offers the keyword after it.
     host.entries.push_back(std::nullopt);
-    host.run.Start();
+    host.run.start();
     EXPECT_EQ(host.boxes.back(), "input:搜索参数设置|请输入关键字搜索断点位置        |1");
 }
 
@@ -419,20 +403,20 @@ TEST_F(Run, StoppingThenStartWhileThePendingTickComes)
     host.interval = 3;
     host.pages = [](const std::string&) { return page({"13800000001"}, true); };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000);
-    host.run.Stop();
+    host.run.stop();
 
     // The stopped run's last tick comes while the prompt of the new start is open.
     host.whileInputOpen = [this] { host.advance(3000); };
     host.entries.push_back("1");
-    host.run.Start();
+    host.run.start();
     EXPECT_EQ(host.saves, 1) << "the stopped run finished first";
     EXPECT_EQ(host.urls.back(), url("k1", 0));
     EXPECT_EQ(host.timerInterval, 10000);
     EXPECT_TRUE(host.armed);
     EXPECT_EQ(host.commands, Waiting);
-    EXPECT_FALSE(host.state.StopRequested);
+    EXPECT_FALSE(host.state.stopRequested);
     EXPECT_EQ(host.panels[6], "启动搜索请稍候...");
 }
 
@@ -442,11 +426,11 @@ TEST_F(Run, StoppingThenStartBeforeThePendingTick)
     host.interval = 3;
     host.pages = [](const std::string&) { return page({"13800000001"}, false); };
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(6000);
-    host.run.Stop();
+    host.run.stop();
     host.entries.push_back("1");
-    host.run.Start();
+    host.run.start();
     // The countdown of the first page goes on (same interval): 4 seconds later one tick serves
     // the new run.
     EXPECT_EQ(host.urls, (std::vector<std::string> {url("k0", 0), url("k1", 0)}));
@@ -462,7 +446,7 @@ TEST_F(Run, AnErrorInATickHaltsTheRun)
 {
     host.setKeywords({"k0"});
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.failRead = true;
     host.advance(10000);
     EXPECT_EQ(host.errors, std::vector<std::string> {"Interface not supported"});
@@ -472,7 +456,7 @@ TEST_F(Run, AnErrorInATickHaltsTheRun)
     EXPECT_EQ(host.saves, 0);
 
     // Halted: Stop switches the commands; nothing finishes the halted run.
-    host.run.Stop();
+    host.run.stop();
     EXPECT_EQ(host.commands, Stopped);
     EXPECT_EQ(host.panels[6], "终止搜索...");
     EXPECT_EQ(host.saves, 0);
@@ -480,7 +464,7 @@ TEST_F(Run, AnErrorInATickHaltsTheRun)
     // A new start runs as from idle.
     host.failRead = false;
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000);
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(host.panels[6], "搜索已经结束!");
@@ -490,7 +474,7 @@ TEST_F(Run, AFailedSaveStopsTheFinish)
 {
     host.setKeywords({"k0"});
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.failSave = true;
     host.advance(10000);
     EXPECT_EQ(host.errors, std::vector<std::string> {"File access denied"});
@@ -504,7 +488,7 @@ TEST_F(Run, BlankKeywordAndAnEmptyPageEndTheKeywordAfterOnePage)
     host.setKeywords({"  \t ", "k"});
     host.interval = 2;
     host.entries.push_back("0");
-    host.run.Start();
+    host.run.start();
     host.advance(10000 + 2000);
     EXPECT_EQ(host.urls, (std::vector<std::string> {url("", 0), url("k", 0)}));
     EXPECT_EQ(host.saves, 1);
@@ -512,8 +496,8 @@ TEST_F(Run, BlankKeywordAndAnEmptyPageEndTheKeywordAfterOnePage)
 
 TEST_F(Run, StopBeforeAnyRunOnlySwitchesTheCommands)
 {
-    host.run.Stop();
-    EXPECT_TRUE(host.state.StopRequested);
+    host.run.stop();
+    EXPECT_TRUE(host.state.stopRequested);
     EXPECT_EQ(host.commands, Stopped);
     EXPECT_EQ(host.panels[6], "终止搜索...");
     EXPECT_FALSE(host.armed);

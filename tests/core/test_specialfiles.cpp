@@ -3,8 +3,8 @@
 #include "expectthrow.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
-#include "files/progressfile.h"
 #include "search/keywordfile.h"
+#include "search/progressfile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,15 @@
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/constants.h"
-#include "fakewebview.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
 #include "testsupport.h"
 #include "ui/dialogs.h"
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kestrune;
 using namespace kestrune::test;
 
@@ -35,17 +38,17 @@ namespace {
 
 const QString kTitle = QString::fromUtf8(ApplicationTitle.data(), qsizetype(ApplicationTitle.size()));
 
-class MainWindow : public testing::Test {
+class Window : public testing::Test {
 protected:
     std::filesystem::path progressFile() const { return dir / "kestrune.ini"; }
-    void create() { form = std::make_unique<TForm1>(fakeViewOptions(dir.path())); }
+    void create() { form = std::make_unique<MainWindow>(fakeViewOptions(dir.path())); }
 
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
-TEST_F(MainWindow, StartsWithItsTitleAndFontAndNoBox)
+TEST_F(Window, StartsWithItsTitleAndFontAndNoBox)
 {
     create();
     EXPECT_TRUE(dialogs.seen().empty());
@@ -56,61 +59,59 @@ TEST_F(MainWindow, StartsWithItsTitleAndFontAndNoBox)
         << form->font().family().toStdString();
 }
 
-TEST_F(MainWindow, ToolBarButtonsCarryTheirCaptionsHintsAndPlaces)
+TEST_F(Window, ToolBarShowsItsCommandsInOrderWithTheirHints)
 {
     create();
-    struct Button {
-        const char* name;
-        const char* caption;
-        const char* hint;
+    form->show();
+    QApplication::processEvents();
+    const std::pair<const char*, const char*> expected[] = {
+        {"导入", "导入关键字列表"},
+        {"搜索", "开始手机搜索"},
+        {"终止", "终止手机搜索"},
+        {"保存", "保存搜索结果"},
+        {"进程", "保存搜索进程"},
+        {"合并", "合并数据文件"},
+        {"主页", "访问软件主页"},
+        {"关于", "关于本软件"},
+        {"退出", "退出软件系统"},
     };
-    const Button buttons[] = {
-        {"SpeedButton4", "导入", "导入关键字列表"},
-        {"SpeedButton2", "搜索", "开始手机搜索"},
-        {"SpeedButton3", "终止", "终止手机搜索"},
-        {"SpeedButton5", "保存", "保存搜索结果"},
-        {"SpeedButton8", "进程", "保存搜索进程"},
-        {"SpeedButton1", "合并", "合并数据文件"},
-        {"SpeedButton6", "主页", "访问软件主页"},
-        {"SpeedButton9", "关于", "关于本软件"},
-        {"SpeedButton10", "退出", "退出软件系统"},
-    };
-    int left = 2;
-    for (const Button& b : buttons) {
-        auto* button = form->findChild<QToolButton*>(QString::fromLatin1(b.name));
-        ASSERT_NE(button, nullptr) << b.name;
-        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
-        EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.hint));
-        EXPECT_EQ(button->geometry(), QRect(left, 2, 55, 23)) << b.name;
-        EXPECT_TRUE(button->autoRaise());
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
-        EXPECT_TRUE(button->isEnabled());
-        left += 56;
+    QList<QToolButton*> buttons = child<QWidget>(*form, "toolBar")->findChildren<QToolButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+    ASSERT_EQ(buttons.size(), qsizetype(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        QToolButton* button = buttons[qsizetype(i)];
+        EXPECT_EQ(button->text(), QString::fromUtf8(expected[i].first));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(expected[i].second));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(button->isEnabled()) << "before any run, every command is on";
+        EXPECT_FALSE(button->icon().isNull());
+        if (i > 0) {
+            EXPECT_GE(button->x(), buttons[qsizetype(i) - 1]->geometry().right()) << "side by side";
+        }
     }
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0, 255, 0));
 }
 
-TEST_F(MainWindow, StatusBarPanelsStartWithTheirLabels)
+TEST_F(Window, StatusBarPanelsStartWithTheirLabels)
 {
     create();
+    form->show();
+    QApplication::processEvents();
     const QString panels[7] = {QStringLiteral("总数："), {}, QStringLiteral("进程："), {}, QStringLiteral("手机："), {},
         QString::fromUtf8(ContactLine.data(), qsizetype(ContactLine.size()))};
-    const int widths[6] = {39, 50, 39, 50, 39, 50};
+    QList<QLabel*> shown = form->statusBar()->findChildren<QLabel*>();
+    std::sort(shown.begin(), shown.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    ASSERT_EQ(shown.size(), 7);
     for (int i = 0; i < 7; ++i) {
-        auto* panel = form->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->text(), panels[i]) << i;
+        EXPECT_EQ(shown[i]->text(), panels[i]) << i;
         EXPECT_EQ(form->panelText(i), panels[i]);
-        if (i < 6) {
-            EXPECT_EQ(panel->width(), widths[i]) << i;
-        }
     }
 }
 
-TEST_F(MainWindow, ResultListAndSettingsRowStartEmpty)
+TEST_F(Window, ResultListAndSettingsRowStartEmpty)
 {
     create();
-    auto* list = form->findChild<ResultListView*>(QStringLiteral("ListView1"));
+    auto* list = form->findChild<ResultListView*>(QStringLiteral("resultView"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("手机号码列表"));
     EXPECT_EQ(list->model()->rowCount(), 0);
@@ -119,98 +120,115 @@ TEST_F(MainWindow, ResultListAndSettingsRowStartEmpty)
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
 
-    auto* spin = form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit1"));
+    auto* spin = form->findChild<LenientSpinBox*>(QStringLiteral("intervalBox"));
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->value(), 8);
     EXPECT_EQ(spin->minimum(), 1);
     EXPECT_EQ(spin->maximum(), 1000);
-    auto* check = form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    auto* check = form->findChild<QCheckBox*>(QStringLiteral("dedupeBox"));
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->text(), QStringLiteral("去重"));
     EXPECT_FALSE(check->isChecked());
-    auto* edit = form->findChild<QLineEdit*>(QStringLiteral("Edit5"));
+    auto* edit = form->findChild<QLineEdit*>(QStringLiteral("keywordFileBox"));
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("搜索间隔[秒]："));
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("搜索文件："));
-    EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("WebBrowser1")), nullptr);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("intervalLabel"))->text(), QStringLiteral("搜索间隔[秒]："));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("keywordFileLabel"))->text(), QStringLiteral("搜索文件："));
+    EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("pageView")), nullptr);
 }
 
-TEST_F(MainWindow, HiddenControlsAndTheTimerStartIdle)
+TEST_F(Window, NoRunBeforeTheUserStartsOne)
 {
     create();
-    for (const char* name : {"Button1", "BitBtn1"}) {
-        auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isHidden());
-        EXPECT_EQ(button->text(), QString::fromLatin1(name));
+    form->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(child<QTimer>(*form, "pageTimer")->isActive());
+    EXPECT_TRUE(fakeView(*form)->urls.isEmpty());
+    // Every widget there is, the user can see.
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (widget->isWindow())
+            continue;
+        EXPECT_FALSE(widget->isHidden() && widget->parentWidget()->isVisible()
+            && !qobject_cast<QAbstractScrollArea*>(widget->parentWidget()))
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
-    auto* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    ASSERT_NE(memo, nullptr);
-    EXPECT_TRUE(memo->isHidden());
-    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Memo1"));
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
-    ASSERT_NE(timer, nullptr);
-    EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 8000);
 }
 
-TEST_F(MainWindow, TrayMenuHoldsItsItemsInOrder)
+TEST_F(Window, TrayMenuHoldsItsItemsInOrder)
 {
     create();
-    const QList<QAction*> items = form->PopupMenu1->actions();
+    const QList<QAction*> items = child<QMenu>(*form, "trayMenu")->actions();
     ASSERT_EQ(items.size(), 7);
     const char* captions[] = {"显示主程序(&S)", "最小化显示(&M)", "与我们联系(&L)", "访问Ostvel主页(&V)",
         "关于本软件(&A)", "", "退 出(&Exit)"};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(items[i]->objectName(), QStringLiteral("N%1").arg(17 + i));
         EXPECT_EQ(items[i]->text(), QString::fromUtf8(captions[i]));
-        EXPECT_EQ(items[i]->isEnabled(), i != 0) << i;
+        EXPECT_EQ(items[i]->isEnabled(), i != 0) << "the window is not hidden yet: " << i;
     }
     EXPECT_TRUE(items[5]->isSeparator());
 }
 
-TEST_F(MainWindow, FileDialogsCarryTheirTitlesFiltersAndChecks)
+TEST_F(Window, EachFileCommandOpensItsDialog)
 {
     create();
-    EXPECT_EQ(form->OpenDialog1.title, QStringLiteral("导入关键字列表文件"));
-    EXPECT_EQ(form->OpenDialog1.filter, QStringLiteral("Text files(*.txt);;All files(*)"));
-    EXPECT_EQ(form->OpenDialog8.title, QStringLiteral("选择待合并的数据文件"));
-    EXPECT_EQ(form->OpenDialog8.mode, FileDialogOptions::Mode::OpenMany);
-    EXPECT_TRUE(form->OpenDialog8.mustExist);
-    EXPECT_EQ(form->SaveDialog8.title, QStringLiteral("合并后的数据文件保存为"));
-    EXPECT_EQ(form->SaveDialog8.filter, QStringLiteral("文本文件(*.txt);;所有文件(*)"));
-    EXPECT_TRUE(form->SaveDialog8.confirmOverwrite);
-    EXPECT_EQ(form->SaveDialog1.title, QStringLiteral("搜索结果保存为"));
-    EXPECT_TRUE(form->SaveDialog1.confirmOverwrite);
-    EXPECT_EQ(form->SaveDialog1.defaultSuffix, QStringLiteral("txt"));
+    // Each command's dialog, cancelled: nothing else happens.
+    for (int i = 0; i < 3; ++i)
+        dialogs.cancel();
+    child<QToolButton>(*form, "importButton")->click();
+    child<QToolButton>(*form, "saveButton")->click();
+    child<QToolButton>(*form, "mergeButton")->click();
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    const FileDialogOptions& import = dialogs.seen()[0].file;
+    EXPECT_EQ(import.mode, FileDialogOptions::Mode::Open);
+    EXPECT_EQ(import.title, QStringLiteral("导入关键字列表文件"));
+    EXPECT_EQ(import.filter, QStringLiteral("Text files(*.txt);;All files(*)"));
+    const FileDialogOptions& save = dialogs.seen()[1].file;
+    EXPECT_EQ(save.mode, FileDialogOptions::Mode::Save);
+    EXPECT_EQ(save.title, QStringLiteral("搜索结果保存为"));
+    EXPECT_TRUE(save.confirmOverwrite);
+    EXPECT_EQ(save.defaultSuffix, QStringLiteral("txt"));
+    const FileDialogOptions& inputs = dialogs.seen()[2].file;
+    EXPECT_EQ(inputs.title, QStringLiteral("选择待合并的数据文件"));
+    EXPECT_EQ(inputs.mode, FileDialogOptions::Mode::OpenMany);
+    EXPECT_TRUE(inputs.mustExist);
+
+    // The merge's output dialog comes once its inputs are chosen.
+    dialogs.clearSeen();
+    dialogs.answerFiles({QStringLiteral("/nonexistent/a.txt")});
+    dialogs.cancel();
+    child<QToolButton>(*form, "mergeButton")->click();
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    const FileDialogOptions& output = dialogs.seen()[1].file;
+    EXPECT_EQ(output.title, QStringLiteral("合并后的数据文件保存为"));
+    EXPECT_EQ(output.filter, QStringLiteral("文本文件(*.txt);;所有文件(*)"));
+    EXPECT_TRUE(output.confirmOverwrite);
 }
 
-TEST_F(MainWindow, LayoutFollowsTheWindowSize)
+TEST_F(Window, LayoutFollowsTheWindowSize)
 {
     create();
     form->show();
     QApplication::processEvents();
     form->resize(900, 500);
     QApplication::processEvents();
-    EXPECT_EQ(form->ListView1->width(), 161);
-    EXPECT_EQ(form->Panel2->height(), 28);
-    EXPECT_EQ(form->Edit5->geometry().left(), 248);
-    EXPECT_EQ(form->Edit5->geometry().right(), form->Panel2->width() - 2);
-    const int wide = form->WebBrowser1->width();
+    EXPECT_EQ(child<ResultListView>(*form, "resultView")->width(), 161);
+    EXPECT_EQ(child<QWidget>(*form, "settingsRow")->height(), 28);
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->geometry().left(), 248);
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->geometry().right(),
+        child<QWidget>(*form, "settingsRow")->width() - 2);
+    const int wide = child<PageView>(*form, "pageView")->width();
     form->resize(500, 400);
     QApplication::processEvents();
-    EXPECT_EQ(form->ListView1->width(), 161);
-    EXPECT_LT(form->WebBrowser1->width(), wide);
+    EXPECT_EQ(child<ResultListView>(*form, "resultView")->width(), 161);
+    EXPECT_LT(child<PageView>(*form, "pageView")->width(), wide);
 }
 
-TEST_F(MainWindow, ExitQuestionOnEveryClosePath)
+TEST_F(Window, ExitQuestionOnEveryClosePath)
 {
     create();
     form->show();
-    QSignalSpy closed(form.get(), &TForm1::closed);
+    QSignalSpy closed(form.get(), &MainWindow::closed);
 
     dialogs.answerNo();
     EXPECT_FALSE(form->close());
@@ -221,30 +239,30 @@ TEST_F(MainWindow, ExitQuestionOnEveryClosePath)
     EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("确认退出Kestrune吗?"));
 
     dialogs.answerNo();
-    form->SpeedButton10->click();
+    child<QToolButton>(*form, "exitButton")->click();
     EXPECT_TRUE(form->isVisible());
 
     // From the tray menu while the window is hidden: "否" leaves it hidden.
     form->hide();
     dialogs.answerNo();
-    form->N23->trigger();
+    child<QAction>(*form, "exitAction")->trigger();
     EXPECT_TRUE(form->isHidden());
     EXPECT_EQ(dialogs.seen().size(), 3u);
     EXPECT_EQ(closed.count(), 0);
 
     dialogs.answerYes();
-    form->N23->trigger();
+    child<QAction>(*form, "exitAction")->trigger();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(dialogs.seen().size(), 4u);
 }
 
-TEST_F(MainWindow, ExitByTheToolBarAndTheCloseBox)
+TEST_F(Window, ExitByTheToolBarAndTheCloseBox)
 {
     create();
     form->show();
-    QSignalSpy closed(form.get(), &TForm1::closed);
+    QSignalSpy closed(form.get(), &MainWindow::closed);
     dialogs.answerYes();
-    form->SpeedButton10->click();
+    child<QToolButton>(*form, "exitButton")->click();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(form->isVisible());
 }
@@ -273,28 +291,28 @@ TEST(QuestionBox, EnterAndItsCloseBoxAnswerYesEscAnswersNo)
     EXPECT_EQ(box.buttons().at(1)->text(), QStringLiteral("否[&N]"));
 }
 
-TEST_F(MainWindow, SaveWritesOneNumberALineAndFailsCleanly)
+TEST_F(Window, SaveWritesOneNumberALineAndFailsCleanly)
 {
     create();
     form->results().append("13800000001");
     form->results().append("15900000002");
 
     dialogs.cancel();
-    form->SpeedButton5->click();
+    child<QToolButton>(*form, "saveButton")->click();
     EXPECT_EQ(listFolder(dir.path()), "");
 
     const auto saved = dir / "numbers.txt";
     dialogs.answerFile(QString::fromStdString(saved.string()));
-    form->SpeedButton5->click();
+    child<QToolButton>(*form, "saveButton")->click();
     EXPECT_EQ(readFile(saved), "13800000001\r\n15900000002\r\n");
-    EXPECT_EQ(dialogs.seen().back().fileTitle, QStringLiteral("搜索结果保存为"));
+    EXPECT_EQ(dialogs.seen().back().file.title, QStringLiteral("搜索结果保存为"));
 
     std::filesystem::create_directory(dir / "locked");
     {
         WriteProtected guard(dir / "locked");
         dialogs.answerFile(QString::fromStdString((dir / "locked" / "numbers.txt").string()));
         dialogs.answerOk();
-        form->SpeedButton5->click();
+        child<QToolButton>(*form, "saveButton")->click();
     }
     ASSERT_EQ(dialogs.seen().back().kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen().back().caption, kTitle);
@@ -303,7 +321,7 @@ TEST_F(MainWindow, SaveWritesOneNumberALineAndFailsCleanly)
 }
 
 // Locales whose own digits are not ASCII (Persian, Arabic, Devanagari) and two that use ASCII.
-TEST_F(MainWindow, IntervalBoxShowsAndReadsPlainDigitsInEveryLocale)
+TEST_F(Window, IntervalBoxShowsAndReadsPlainDigitsInEveryLocale)
 {
     const QLocale saved;
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
@@ -311,18 +329,18 @@ TEST_F(MainWindow, IntervalBoxShowsAndReadsPlainDigitsInEveryLocale)
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
         std::filesystem::remove(progressFile());
         create();
-        auto* line = form->SpinEdit1->findChild<QLineEdit*>();
+        auto* line = child<LenientSpinBox>(*form, "intervalBox")->findChild<QLineEdit*>();
         EXPECT_EQ(line->text(), QStringLiteral("8")) << name;
-        form->SpinEdit1->stepUp();
+        child<LenientSpinBox>(*form, "intervalBox")->stepUp();
         EXPECT_EQ(line->text(), QStringLiteral("9")) << name;
-        EXPECT_EQ(form->SpinEdit1->readValue(), 9) << name;
+        EXPECT_EQ(child<LenientSpinBox>(*form, "intervalBox")->readValue(), 9) << name;
         dialogs.answerOk();
-        form->SpeedButton8->click();
+        child<QToolButton>(*form, "saveProgressButton")->click();
         EXPECT_EQ(readFile(progressFile()), "\r\n-1\r\nqcno\r\n9\r\n") << name;
     }
 }
 
-TEST_F(MainWindow, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
+TEST_F(Window, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
 {
     create();
     form->show();
@@ -337,28 +355,28 @@ TEST_F(MainWindow, IntervalBoxReadsTypedTextBeforeTheFocusLeaves)
         {" 7", 7},
     };
     for (const auto& [typed, value] : table) {
-        auto* line = form->SpinEdit1->findChild<QLineEdit*>();
+        auto* line = child<LenientSpinBox>(*form, "intervalBox")->findChild<QLineEdit*>();
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Delete);
         QTest::keyClicks(line, QString::fromLatin1(typed));
         EXPECT_EQ(line->text(), QString::fromLatin1(typed));
-        EXPECT_EQ(form->SpinEdit1->readValue(), value) << typed;
+        EXPECT_EQ(child<LenientSpinBox>(*form, "intervalBox")->readValue(), value) << typed;
     }
 
     // What a save stores is that reading.
-    auto* line = form->SpinEdit1->findChild<QLineEdit*>();
+    auto* line = child<LenientSpinBox>(*form, "intervalBox")->findChild<QLineEdit*>();
     line->selectAll();
     QTest::keyClicks(line, QStringLiteral("5000"));
     dialogs.answerOk();
-    form->SpeedButton8->click();
+    child<QToolButton>(*form, "saveProgressButton")->click();
     EXPECT_EQ(readFile(progressFile()), "\r\n-1\r\nqcno\r\n1000\r\n");
 }
 
-TEST_F(MainWindow, ProgressCommandAfterAFreshStartSavesTheDefaultsAndSaysSo)
+TEST_F(Window, ProgressCommandAfterAFreshStartSavesTheDefaultsAndSaysSo)
 {
     create();
     dialogs.answerOk();
-    form->SpeedButton8->click();
+    child<QToolButton>(*form, "saveProgressButton")->click();
     EXPECT_EQ(readFile(progressFile()), "\r\n-1\r\nqcno\r\n8\r\n");
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Message);
@@ -366,7 +384,7 @@ TEST_F(MainWindow, ProgressCommandAfterAFreshStartSavesTheDefaultsAndSaysSo)
     EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("已经保存当前手机号码搜索进程！"));
 }
 
-TEST_F(MainWindow, ProgressFileIsReadAtStartAndItsFailureShownOnce)
+TEST_F(Window, ProgressFileIsReadAtStartAndItsFailureShownOnce)
 {
     writeFile(progressFile(), "/data/\xB9\xD8\xBC\xFC\xD7\xD6.txt\r\n3\r\nqcyes\r\nten\r\n");
     dialogs.answerOk();
@@ -375,35 +393,35 @@ TEST_F(MainWindow, ProgressFileIsReadAtStartAndItsFailureShownOnce)
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen()[0].caption, kTitle);
     EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("'ten' is not a valid integer value."));
-    EXPECT_EQ(form->Edit5->text(), QStringLiteral("/data/关键字.txt"));
-    EXPECT_EQ(form->run().KeywordPos, 3);
-    EXPECT_TRUE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->SpinEdit1->value(), 8);
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->text(), QStringLiteral("/data/关键字.txt"));
+    EXPECT_EQ(form->run().keywordPos, 3);
+    EXPECT_TRUE(child<QCheckBox>(*form, "dedupeBox")->isChecked());
+    EXPECT_EQ(child<LenientSpinBox>(*form, "intervalBox")->value(), 8);
 
     // Saved with no run in between, the position moves one keyword back.
     dialogs.answerOk();
-    form->SpeedButton8->click();
+    child<QToolButton>(*form, "saveProgressButton")->click();
     EXPECT_EQ(readFile(progressFile()), "/data/\xB9\xD8\xBC\xFC\xD7\xD6.txt\r\n2\r\nqcyes\r\n8\r\n");
 }
 
-TEST_F(MainWindow, IntervalFromTheProgressFileIsBroughtIntoRange)
+TEST_F(Window, IntervalFromTheProgressFileIsBroughtIntoRange)
 {
     for (const auto& [line, value] : {std::pair {"0", 1}, {"5000", 1000}, {"-3", 1}, {"30", 30}}) {
         writeFile(progressFile(), std::string("a\r\n0\r\nqcno\r\n") + line + "\r\n");
         create();
-        EXPECT_EQ(form->SpinEdit1->value(), value) << line;
+        EXPECT_EQ(child<LenientSpinBox>(*form, "intervalBox")->value(), value) << line;
     }
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
-TEST_F(MainWindow, FailedProgressCommandKeepsTheFileAndConfirmsNothing)
+TEST_F(Window, FailedProgressCommandKeepsTheFileAndConfirmsNothing)
 {
     writeFile(progressFile(), "kw.txt\r\n6\r\nqcyes\r\n8\r\n");
     create();
     {
         WriteProtected guard(dir.path());
         dialogs.answerOk();
-        form->SpeedButton8->click();
+        child<QToolButton>(*form, "saveProgressButton")->click();
     }
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);

@@ -1,8 +1,9 @@
 // The 合并 command: dialogs, status panel, busy cursor and the error box.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/constants.h"
-#include "fakewebview.h"
+#include "fakepageview.h"
 #include "files/datamerge.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
@@ -64,27 +65,27 @@ class MergeCommand : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form = std::make_unique<MainWindow>(fakeViewOptions(dir.path()));
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+        panel = form->findChild<QLabel*>(QStringLiteral("statusPanel6"));
         ASSERT_NE(panel, nullptr);
     }
     QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
     // A window whose merges are `merge`.
-    void mergeWith(TForm1::MergeFiles merge)
+    void mergeWith(MainWindow::MergeFiles merge)
     {
-        TForm1::Options options = fakeViewOptions(dir.path());
+        MainWindow::Options options = fakeViewOptions(dir.path());
         options.mergeFiles = std::move(merge);
-        form = std::make_unique<TForm1>(options);
+        form = std::make_unique<MainWindow>(options);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        panel = form->findChild<QLabel*>(QStringLiteral("Panel6"));
+        panel = form->findChild<QLabel*>(QStringLiteral("statusPanel6"));
     }
 
     TempDir dir;
     CursorWatchingDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     QLabel* panel = nullptr;
 };
 
@@ -96,16 +97,16 @@ TEST_F(MergeCommand, ShowsProgressUnderTheBusyCursorThenTheCount)
     dialogs.answerFile(path("out.txt"));
     PanelPaints paints(panel);
 
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
 
     EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nb\r\nc\r\n");
     EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：3"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::OpenFiles);
-    EXPECT_EQ(dialogs.seen()[0].fileTitle, QStringLiteral("选择待合并的数据文件"));
+    EXPECT_EQ(dialogs.seen()[0].file.title, QStringLiteral("选择待合并的数据文件"));
     EXPECT_EQ(dialogs.seen()[1].kind, DialogKind::SaveFile);
-    EXPECT_EQ(dialogs.seen()[1].fileTitle, QStringLiteral("合并后的数据文件保存为"));
+    EXPECT_EQ(dialogs.seen()[1].file.title, QStringLiteral("合并后的数据文件保存为"));
     // The progress text was on the screen, under the busy cursor, before the work.
     ASSERT_FALSE(paints.texts.empty());
     EXPECT_EQ(paints.texts.front(), QStringLiteral("数据正处理中..."));
@@ -120,7 +121,7 @@ TEST_F(MergeCommand, MissingInputMergesTheFilesBeforeItThenShowsTheError)
     dialogs.answerFile(path("out.txt"));
     dialogs.answerOk();
 
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
 
     EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nb\r\n");
     EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：2"));
@@ -139,10 +140,10 @@ TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNoth
     const QString startStatus = form->panelText(6);
 
     dialogs.cancel();
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
     dialogs.answerFiles({path("a.txt")});
     dialogs.cancel();
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
     EXPECT_EQ(dialogs.seen().size(), 3u);
     EXPECT_EQ(listFolder(dir.path()), "a.txt");
     EXPECT_EQ(form->panelText(6), startStatus);
@@ -150,7 +151,7 @@ TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNoth
     dialogs.answerFiles({path("a.txt")});
     dialogs.answerFile(path("no folder/out.txt"));
     dialogs.answerOk();
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
     ASSERT_EQ(dialogs.seen().size(), 6u);
     EXPECT_EQ(dialogs.seen()[5].kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen()[5].text,
@@ -166,7 +167,7 @@ TEST_F(MergeCommand, CancelTouchesNothingAndAnOutputThatCannotBeCreatedLosesNoth
 // act while it runs. It gives up by itself after a while, so that a failing test cannot hang.
 class HeldMerge {
 public:
-    TForm1::MergeFiles function()
+    MainWindow::MergeFiles function()
     {
         return
             [this](const std::vector<std::filesystem::path>&, const std::filesystem::path&, MergeProgress& progress) {
@@ -199,11 +200,11 @@ TEST_F(MergeCommand, TheWindowLivesWhileAMergeRuns)
     clock.start(20);
     bool buttonOffMeanwhile = false;
     QTimer::singleShot(600, [&] {
-        buttonOffMeanwhile = !form->SpeedButton1->isEnabled();
-        form->SpeedButton1->click(); // a second merge: nothing happens
+        buttonOffMeanwhile = !child<QToolButton>(*form, "mergeButton")->isEnabled();
+        child<QToolButton>(*form, "mergeButton")->click(); // a second merge: nothing happens
         merge.released = true;
     });
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
 
     EXPECT_GT(ticks, 10);
     EXPECT_TRUE(buttonOffMeanwhile);
@@ -213,7 +214,7 @@ TEST_F(MergeCommand, TheWindowLivesWhileAMergeRuns)
     EXPECT_NE(
         std::find(paints.texts.begin(), paints.texts.end(), QStringLiteral("数据正处理中... 42%")), paints.texts.end());
     EXPECT_EQ(form->panelText(6), QStringLiteral("文件合并整理完毕！共计：7"));
-    EXPECT_TRUE(form->SpeedButton1->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(*form, "mergeButton")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -224,17 +225,17 @@ TEST_F(MergeCommand, AnExitDuringAMergeAsksAndStopsIt)
     HeldMerge merge;
     mergeWith(merge.function());
     const QString startStatus = form->panelText(6);
-    QSignalSpy closed(form.get(), &TForm1::closed);
+    QSignalSpy closed(form.get(), &MainWindow::closed);
     dialogs.answerFiles({path("a.txt")});
     dialogs.answerFile(path("out.txt"));
     dialogs.answerNo();
     dialogs.answerYes();
 
     QTimer::singleShot(200, [&] {
-        form->SpeedButton10->click(); // 退出, refused
-        QTimer::singleShot(200, [&] { form->SpeedButton10->click(); }); // consented
+        child<QToolButton>(*form, "exitButton")->click(); // 退出, refused
+        QTimer::singleShot(200, [&] { child<QToolButton>(*form, "exitButton")->click(); }); // consented
     });
-    form->SpeedButton1->click();
+    child<QToolButton>(*form, "mergeButton")->click();
 
     EXPECT_EQ(closed.count(), 1);
     ASSERT_EQ(dialogs.seen().size(), 4u);

@@ -1,11 +1,12 @@
 // Where the progress file of a copy of the program lives: beside the program where the user may
 // write its folder (a build or a portable copy), else in the user's configuration folder (an
 // installed copy). The import dialog starts beside the program only in the first case.
-#include "app/tform1.h"
-#include "fakewebview.h"
+#include "app/mainwindow.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -80,16 +81,16 @@ TEST(ProgressFileLocation, BesideAWritableProgramElseInTheUsersConfigFolder)
         if (!c.programWritable)
             readOnly.emplace(dir / "bin");
 
-        TForm1::Options options = fakeViewOptions(dir.path());
+        MainWindow::Options options = fakeViewOptions(dir.path());
         options.progressFile.clear();
         options.programFolder = dir / "bin";
         ScriptedDialogs dialogs;
         {
-            TForm1 form(options);
-            form.CheckBox1->setChecked(true);
-            form.SpinEdit1->setValue(30);
+            MainWindow form(options);
+            child<QCheckBox>(form, "dedupeBox")->setChecked(true);
+            child<LenientSpinBox>(form, "intervalBox")->setValue(30);
             dialogs.answerOk();
-            form.SpeedButton8->click();
+            child<QToolButton>(form, "saveProgressButton")->click();
         }
         const auto saved = dir / c.fileFolder / "kestrune.ini";
         ASSERT_TRUE(std::filesystem::exists(saved));
@@ -97,13 +98,13 @@ TEST(ProgressFileLocation, BesideAWritableProgramElseInTheUsersConfigFolder)
         EXPECT_EQ(std::filesystem::exists(dir / "bin" / "kestrune.ini"), c.programWritable);
 
         // The next start reads it back, and the import dialog starts where it should.
-        TForm1 again(options);
-        EXPECT_TRUE(again.CheckBox1->isChecked());
-        EXPECT_EQ(again.SpinEdit1->value(), 30);
+        MainWindow again(options);
+        EXPECT_TRUE(child<QCheckBox>(again, "dedupeBox")->isChecked());
+        EXPECT_EQ(child<LenientSpinBox>(again, "intervalBox")->value(), 30);
         dialogs.cancel();
-        again.SpeedButton4->click();
+        child<QToolButton>(again, "importButton")->click();
         EXPECT_EQ(
-            QDir(dialogs.seen().back().fileDirectory), QDir(QString::fromStdString((dir / c.importFolder).string())));
+            QDir(dialogs.seen().back().file.directory), QDir(QString::fromStdString((dir / c.importFolder).string())));
     }
 }
 

@@ -1,5 +1,6 @@
-#include "app/tform1.h"
-#include "fakewebview.h"
+#include "app/mainwindow.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
 #include "search/resultlistmodel.h"
 #include "search/resultlistview.h"
@@ -22,58 +23,60 @@ class ResultListWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form = std::make_unique<MainWindow>(fakeViewOptions(dir.path()));
         form->show();
         QApplication::processEvents();
-        form->run().NumberPrefix1 = "13";
-        form->run().NumberPrefix2 = "15";
+        form->run().numberPrefix1 = "13";
+        form->run().numberPrefix2 = "15";
     }
     bool lastRowShown() const
     {
         const int last = form->results().rowCount() - 1;
-        return form->ListView1->visualRect(form->results().index(last)).intersects(form->ListView1->viewport()->rect());
+        return child<ResultListView>(*form, "resultView")
+            ->visualRect(form->results().index(last))
+            .intersects(child<ResultListView>(*form, "resultView")->viewport()->rect());
     }
 
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(ResultListWindow, ExtractionAppendsCountsAndScrollsToEachNewNumber)
 {
-    form->CheckBox1->setChecked(true);
-    form->run().PageLines = {"联系 13800000001 13800000001", "15900000002"};
-    form->ExtractNumbers();
+    child<QCheckBox>(*form, "dedupeBox")->setChecked(true);
+    form->run().pageLines = {"联系 13800000001 13800000001", "15900000002"};
+    form->addPageNumbers();
     EXPECT_EQ(form->results().rowCount(), 2);
     EXPECT_EQ(form->results().data(form->results().index(1)).toString(), QStringLiteral("15900000002"));
-    EXPECT_EQ(form->run().FoundCount, 2);
+    EXPECT_EQ(form->run().foundCount, 2);
     EXPECT_EQ(form->panelText(5), QStringLiteral("2"));
 
     // A page without numbers leaves panel 5 alone.
     form->setPanelText(5, QStringLiteral("untouched"));
-    form->run().PageLines = {"nothing", ""};
-    form->ExtractNumbers();
+    form->run().pageLines = {"nothing", ""};
+    form->addPageNumbers();
     EXPECT_EQ(form->panelText(5), QStringLiteral("untouched"));
 
     // Many numbers: the list follows the newest; with the switch off repeats count too.
-    form->CheckBox1->setChecked(false);
+    child<QCheckBox>(*form, "dedupeBox")->setChecked(false);
     std::vector<std::string> lines;
     for (int i = 0; i < 300; ++i)
         lines.push_back("13" + std::to_string(700000000 + i) + " 13800000001");
-    form->run().PageLines = lines;
-    form->ExtractNumbers();
+    form->run().pageLines = lines;
+    form->addPageNumbers();
     EXPECT_EQ(form->results().rowCount(), 602);
-    EXPECT_EQ(form->run().FoundCount, 602);
+    EXPECT_EQ(form->run().foundCount, 602);
     EXPECT_EQ(form->panelText(5), QStringLiteral("602"));
     EXPECT_TRUE(lastRowShown());
-    EXPECT_GT(form->ListView1->verticalScrollBar()->value(), 0);
+    EXPECT_GT(child<ResultListView>(*form, "resultView")->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ResultListWindow, ViewSelectsOneRowAndMovesWithTheKeys)
 {
     for (int i = 0; i < 100; ++i)
         form->results().append("138000000" + std::to_string(10 + i));
-    ResultListView* view = form->ListView1;
+    ResultListView* view = child<ResultListView>(*form, "resultView");
     EXPECT_EQ(view->header()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("手机号码列表"));
     EXPECT_GT(view->horizontalScrollBar()->maximum(), 0) << "the column is wider than the list";
 

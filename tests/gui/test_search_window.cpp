@@ -1,9 +1,9 @@
 // The search commands of the main window that need no run.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/constants.h"
-#include "fakewebview.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
-#include "search/localaddress.h"
 #include "search/resultlistmodel.h"
 #include "testsupport.h"
 
@@ -20,50 +20,50 @@ namespace {
 
 class SearchWindow : public testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TForm1>(fakeViewOptions(dir.path())); }
+    void SetUp() override { form = std::make_unique<MainWindow>(fakeViewOptions(dir.path())); }
     QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
 
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(SearchWindow, ImportCountsLinesAndLoadsTheList)
 {
     form->results().append("13800000001");
-    form->run().KeywordPos = 4;
+    form->run().keywordPos = 4;
     writeFile(dir / "cr.txt", "a\rb\rc");
     dialogs.answerFile(path("cr.txt"));
-    form->SpeedButton4->click();
-    EXPECT_EQ(dialogs.seen().back().fileTitle, QStringLiteral("导入关键字列表文件"));
-    EXPECT_EQ(form->Edit5->text(), path("cr.txt"));
+    child<QToolButton>(*form, "importButton")->click();
+    EXPECT_EQ(dialogs.seen().back().file.title, QStringLiteral("导入关键字列表文件"));
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->text(), path("cr.txt"));
     EXPECT_EQ(form->panelText(1), QStringLiteral("1")) << "a lone CR ends no line for the count";
-    const KeywordList& list = form->run().KeywordList;
+    const KeywordList& list = form->run().keywords;
     EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (std::vector<std::string> {"a", "b", "c"}));
     EXPECT_EQ(form->results().rowCount(), 0);
-    EXPECT_EQ(form->run().KeywordPos, 4) << "the import leaves the position alone";
+    EXPECT_EQ(form->run().keywordPos, 4) << "the import leaves the position alone";
 
     // Cancel changes nothing.
     dialogs.cancel();
-    form->SpeedButton4->click();
-    EXPECT_EQ(form->Edit5->text(), path("cr.txt"));
+    child<QToolButton>(*form, "importButton")->click();
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->text(), path("cr.txt"));
 
     // A file that cannot be read: the error box; the list and the count stay, the path is shown.
     dialogs.answerFile(path("missing.txt"));
     dialogs.answerOk();
-    form->SpeedButton4->click();
+    child<QToolButton>(*form, "importButton")->click();
     EXPECT_EQ(dialogs.seen().back().kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("File not found."));
-    EXPECT_EQ(form->Edit5->text(), path("missing.txt"));
+    EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->text(), path("missing.txt"));
     EXPECT_EQ(form->panelText(1), QStringLiteral("1"));
-    EXPECT_EQ(form->run().KeywordList.size(), 3u);
+    EXPECT_EQ(form->run().keywords.size(), 3u);
 
     // An empty file: no keywords, and Start says so.
     writeFile(dir / "empty.txt", "");
     dialogs.answerFile(path("empty.txt"));
-    form->SpeedButton4->click();
+    child<QToolButton>(*form, "importButton")->click();
     EXPECT_EQ(form->panelText(1), QStringLiteral("0"));
-    EXPECT_TRUE(form->run().KeywordList.empty());
+    EXPECT_TRUE(form->run().keywords.empty());
 }
 
 // A line break in the path would shift the lines of the progress file that stores it.
@@ -71,48 +71,61 @@ TEST_F(SearchWindow, ImportRefusesAPathWithALineBreakAndChangesNothing)
 {
     writeFile(dir / "kw.txt", "a\r\nb\r\n");
     dialogs.answerFile(path("kw.txt"));
-    form->SpeedButton4->click();
+    child<QToolButton>(*form, "importButton")->click();
     form->results().append("13800000001");
 
     for (const char* name : {"k\nw.txt", "k\rw.txt", "k\r\nw.txt"}) {
         writeFile(dir / name, "x\r\ny\r\nz\r\n");
         dialogs.answerFile(path(name));
         dialogs.answerOk();
-        form->SpeedButton4->click();
+        child<QToolButton>(*form, "importButton")->click();
         EXPECT_EQ(dialogs.seen().back().kind, DialogKind::Error);
         EXPECT_EQ(dialogs.seen().back().text,
             QStringLiteral("关键字列表文件的路径中不能有回车或换行符，请先给文件或文件夹改名."));
-        EXPECT_EQ(form->Edit5->text(), path("kw.txt"));
+        EXPECT_EQ(child<QLineEdit>(*form, "keywordFileBox")->text(), path("kw.txt"));
         EXPECT_EQ(form->panelText(1), QStringLiteral("2"));
-        EXPECT_EQ(form->run().KeywordList.size(), 2u);
+        EXPECT_EQ(form->run().keywords.size(), 2u);
         EXPECT_EQ(form->results().rowCount(), 1);
     }
 }
 
+// The machine is offline when its own name resolves to the loopback address.
 TEST_F(SearchWindow, StartRefusesOfflineOrWithoutKeywords)
 {
-    dialogs.answerOk();
-    form->SpeedButton2->click();
-    ASSERT_EQ(dialogs.seen().size(), 1u);
-    if (GetLocalAddress() == "127.0.0.1") {
-        EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Information);
-        EXPECT_EQ(dialogs.seen()[0].caption, QStringLiteral("信息"));
-        EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("您还没有连接到网上！"));
-    } else {
-        EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);
-        EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("请先导入关键字列表文件."));
+    struct Case {
+        const char* address;
+        DialogKind kind;
+        const char* caption;
+        const char* text;
+    };
+    const Case table[] = {
+        {"127.0.0.1", DialogKind::Information, "信息", "您还没有连接到网上！"},
+        {OnlineAddress, DialogKind::Error, "『Kestrune』 V2.6", "请先导入关键字列表文件."},
+        {"", DialogKind::Error, "『Kestrune』 V2.6", "请先导入关键字列表文件."}, // a name that does not resolve
+    };
+    for (const Case& c : table) {
+        MainWindow::Options options = fakeViewOptions(dir.path());
+        options.localAddress = [&c] { return std::string(c.address); };
+        MainWindow window(options);
+        dialogs.clearSeen();
+        dialogs.answerOk();
+        child<QToolButton>(window, "startButton")->click();
+        ASSERT_EQ(dialogs.seen().size(), 1u) << c.address;
+        EXPECT_EQ(dialogs.seen()[0].kind, c.kind) << c.address;
+        EXPECT_EQ(dialogs.seen()[0].caption, QString::fromUtf8(c.caption)) << c.address;
+        EXPECT_EQ(dialogs.seen()[0].text, QString::fromUtf8(c.text)) << c.address;
+        EXPECT_TRUE(fakeView(window)->urls.isEmpty());
+        EXPECT_FALSE(child<QTimer>(window, "pageTimer")->isActive());
     }
-    EXPECT_TRUE(fakeView(*form)->urls.isEmpty());
-    EXPECT_FALSE(form->Timer1->isActive());
 }
 
 TEST_F(SearchWindow, StopBeforeAnyRun)
 {
-    form->SpeedButton3->click();
+    child<QToolButton>(*form, "stopButton")->click();
     EXPECT_EQ(form->panelText(6), QStringLiteral("终止搜索..."));
-    EXPECT_FALSE(form->SpeedButton3->isEnabled());
-    EXPECT_TRUE(form->SpeedButton2->isEnabled());
-    EXPECT_TRUE(form->SpeedButton4->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*form, "stopButton")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(*form, "startButton")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(*form, "importButton")->isEnabled());
 }
 
 } // namespace

@@ -1,12 +1,13 @@
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/codepage.h"
 #include "base/constants.h"
-#include "fakewebview.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "openedurls.h"
 #include "scripteddialogs.h"
+#include "shell/aboutbox.h"
+#include "shell/linklabel.h"
 #include "shell/pictures.h"
-#include "shell/tcwhyperlink.h"
-#include "shell/tform2.h"
 #include "shell/tray.h"
 #include "testsupport.h"
 
@@ -42,21 +43,25 @@ protected:
 
     void create()
     {
-        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form = std::make_unique<MainWindow>(fakeViewOptions(dir.path()));
         form->setAboutBox(&about);
     }
-    // The menu's two visibility items: {N17 enabled, N18 enabled}.
-    std::pair<bool, bool> menuStates() const { return {form->N17->isEnabled(), form->N18->isEnabled()}; }
+    // The menu's two visibility items: {m_showWindowAction enabled, m_hideToTrayAction enabled}.
+    std::pair<bool, bool> menuStates() const
+    {
+        return {child<QAction>(*form, "showWindowAction")->isEnabled(),
+            child<QAction>(*form, "hideToTrayAction")->isEnabled()};
+    }
     void clickTrayIcon(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Trigger)
     {
-        emit form->antTaskbarIcon1->activated(reason);
+        emit child<QSystemTrayIcon>(*form, "trayIcon")->activated(reason);
     }
 
     TempDir dir;
     ScriptedDialogs dialogs;
     OpenedUrls opened;
-    TForm2 about;
-    std::unique_ptr<TForm1> form;
+    AboutBox about;
+    std::unique_ptr<MainWindow> form;
 };
 
 // Collects Qt's warnings while it lives.
@@ -85,13 +90,13 @@ const std::pair<bool, bool> kHidden {true, false};
 TEST_F(Shell, TrayIconCarriesTheProgramIconTitleAndMenu)
 {
     create();
-    QSystemTrayIcon* tray = form->antTaskbarIcon1;
+    QSystemTrayIcon* tray = child<QSystemTrayIcon>(*form, "trayIcon");
     ASSERT_NE(tray, nullptr);
-    EXPECT_EQ(tray->objectName(), QStringLiteral("antTaskbarIcon1"));
+    EXPECT_EQ(tray->objectName(), QStringLiteral("trayIcon"));
     EXPECT_TRUE(tray->isVisible());
     EXPECT_EQ(tray->toolTip(), text(ApplicationTitle));
     EXPECT_LE(utf8ToCp936(ApplicationTitle).size(), 63u);
-    EXPECT_EQ(tray->contextMenu(), form->PopupMenu1);
+    EXPECT_EQ(tray->contextMenu(), child<QMenu>(*form, "trayMenu"));
     for (int size : {16, 32})
         EXPECT_EQ(tray->icon().pixmap(size).size(), QSize(size, size));
     EXPECT_FALSE(form->windowIcon().isNull());
@@ -102,13 +107,13 @@ TEST_F(Shell, HideAndShowSwapTheMenuStatesAndLeaveTheRunAlone)
 {
     create();
     form->show();
-    form->Timer1->start();
+    child<QTimer>(*form, "pageTimer")->start();
 
-    form->N18->trigger();
+    child<QAction>(*form, "hideToTrayAction")->trigger();
     EXPECT_TRUE(form->isHidden());
     EXPECT_EQ(menuStates(), kHidden);
-    EXPECT_TRUE(form->antTaskbarIcon1->isVisible());
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(child<QSystemTrayIcon>(*form, "trayIcon")->isVisible());
+    EXPECT_TRUE(child<QTimer>(*form, "pageTimer")->isActive());
 
     // Only a left click (Trigger) shows; the menu's button and the middle one do not.
     clickTrayIcon(QSystemTrayIcon::Context);
@@ -122,11 +127,11 @@ TEST_F(Shell, HideAndShowSwapTheMenuStatesAndLeaveTheRunAlone)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(menuStates(), kShown);
 
-    form->N18->trigger();
-    form->N17->trigger();
+    child<QAction>(*form, "hideToTrayAction")->trigger();
+    child<QAction>(*form, "showWindowAction")->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(menuStates(), kShown);
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(child<QTimer>(*form, "pageTimer")->isActive());
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
@@ -139,7 +144,7 @@ TEST_F(Shell, MinimisingHidesToTheTrayAndShowingRestores)
     EXPECT_TRUE(form->isHidden());
     EXPECT_EQ(menuStates(), kHidden);
 
-    form->N17->trigger();
+    child<QAction>(*form, "showWindowAction")->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
     EXPECT_EQ(menuStates(), kShown);
@@ -159,7 +164,7 @@ TEST_F(Shell, WithoutATrayTheWindowIsNeverHidden)
 {
     setSystemTrayAvailable(false);
     create();
-    EXPECT_FALSE(form->antTaskbarIcon1->isVisible());
+    EXPECT_FALSE(child<QSystemTrayIcon>(*form, "trayIcon")->isVisible());
     form->show();
     form->showMinimized();
     QApplication::processEvents();
@@ -167,7 +172,7 @@ TEST_F(Shell, WithoutATrayTheWindowIsNeverHidden)
     EXPECT_TRUE(form->isMinimized());
 
     form->showNormal();
-    form->N18->trigger();
+    child<QAction>(*form, "hideToTrayAction")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isMinimized());
@@ -178,8 +183,11 @@ TEST_F(Shell, WithoutATrayTheWindowIsNeverHidden)
 TEST_F(Shell, ToolBarPicturesHaveAGreyedDisabledLook)
 {
     create();
-    for (QToolButton* button : {form->SpeedButton4, form->SpeedButton2, form->SpeedButton3, form->SpeedButton5,
-             form->SpeedButton8, form->SpeedButton1, form->SpeedButton6, form->SpeedButton9, form->SpeedButton10}) {
+    for (QToolButton* button : {child<QToolButton>(*form, "importButton"), child<QToolButton>(*form, "startButton"),
+             child<QToolButton>(*form, "stopButton"), child<QToolButton>(*form, "saveButton"),
+             child<QToolButton>(*form, "saveProgressButton"), child<QToolButton>(*form, "mergeButton"),
+             child<QToolButton>(*form, "homePageButton"), child<QToolButton>(*form, "aboutButton"),
+             child<QToolButton>(*form, "exitButton")}) {
         const QIcon icon = button->icon();
         const QImage normal = icon.pixmap(16, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage disabled = icon.pixmap(16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -205,7 +213,7 @@ TEST_F(Shell, ToolBarPicturesHaveAGreyedDisabledLook)
 
 TEST_F(Shell, AboutBoxControls)
 {
-    EXPECT_EQ(about.objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(about.objectName(), QStringLiteral("aboutBox"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于本软件"));
     const Qt::WindowFlags flags = about.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
@@ -216,38 +224,41 @@ TEST_F(Shell, AboutBoxControls)
     EXPECT_TRUE(about.isHidden());
 
     // The pictures, decoded by libjpeg, give the controls their sizes.
-    EXPECT_EQ(about.ProgramIcon->geometry(), QRect(20, 8, 66, 46));
-    EXPECT_EQ(about.ProgramIcon->pixmap().size(), QSize(66, 46));
-    EXPECT_EQ(about.Image1->geometry(), QRect(20, 64, 188, 18));
-    EXPECT_EQ(about.Image1->pixmap().size(), QSize(188, 18));
-    EXPECT_EQ(about.ProgramIcon->parentWidget(), about.AboutPanel);
+    EXPECT_EQ(child<QLabel>(about, "logoLabel")->geometry(), QRect(20, 8, 66, 46));
+    EXPECT_EQ(child<QLabel>(about, "logoLabel")->pixmap().size(), QSize(66, 46));
+    EXPECT_EQ(child<QLabel>(about, "bannerLabel")->geometry(), QRect(20, 64, 188, 18));
+    EXPECT_EQ(child<QLabel>(about, "bannerLabel")->pixmap().size(), QSize(188, 18));
+    EXPECT_EQ(child<QLabel>(about, "logoLabel")->parentWidget(), child<QFrame>(about, "aboutPanel"));
 
     const QColor blue(0, 0, 255);
-    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Kestrune"));
-    EXPECT_EQ(about.ProductName->pos(), QPoint(112, 16));
-    EXPECT_EQ(about.ProductName->font().pixelSize(), 12);
-    EXPECT_TRUE(about.ProductName->font().bold());
-    EXPECT_EQ(about.ProductName->palette().color(QPalette::WindowText), blue);
-    EXPECT_EQ(about.Version->text(), QStringLiteral("Ver 2.6"));
-    EXPECT_EQ(about.Version->pos(), QPoint(216, 14));
-    EXPECT_EQ(about.Version->font().pixelSize(), 13);
-    EXPECT_EQ(about.Version->palette().color(QPalette::WindowText), blue);
+    EXPECT_EQ(child<QLabel>(about, "productNameLabel")->text(), QStringLiteral("Kestrune"));
+    EXPECT_EQ(child<QLabel>(about, "productNameLabel")->pos(), QPoint(112, 16));
+    EXPECT_EQ(child<QLabel>(about, "productNameLabel")->font().pixelSize(), 12);
+    EXPECT_TRUE(child<QLabel>(about, "productNameLabel")->font().bold());
+    EXPECT_EQ(child<QLabel>(about, "productNameLabel")->palette().color(QPalette::WindowText), blue);
+    EXPECT_EQ(child<QLabel>(about, "versionLabel")->text(), QStringLiteral("Ver 2.6"));
+    EXPECT_EQ(child<QLabel>(about, "versionLabel")->pos(), QPoint(216, 14));
+    EXPECT_EQ(child<QLabel>(about, "versionLabel")->font().pixelSize(), 13);
+    EXPECT_EQ(child<QLabel>(about, "versionLabel")->palette().color(QPalette::WindowText), blue);
 
     struct Link {
-        TcwHyperLink* link;
+        LinkLabel* link;
         const char* name;
         std::string_view caption;
         std::string_view url;
         QPoint at;
     };
-    for (const Link& l : {Link {about.cwHyperLink1, "cwHyperLink1", WebSiteCaption, WebSiteAddress, {16, 88}},
-             Link {about.cwHyperLink3, "cwHyperLink3", HomePageAddress, MoreProgramsAddress, {16, 108}},
-             Link {about.cwHyperLink2, "cwHyperLink2", MessengerCaption, MessengerMailAddress, {16, 130}}}) {
+    for (const Link& l :
+        {Link {child<LinkLabel>(about, "webSiteLink"), "webSiteLink", WebSiteCaption, WebSiteAddress, {16, 88}},
+            Link {child<LinkLabel>(about, "moreProgramsLink"), "moreProgramsLink", HomePageAddress, MoreProgramsAddress,
+                {16, 108}},
+            Link {child<LinkLabel>(about, "messengerLink"), "messengerLink", MessengerCaption, MessengerMailAddress,
+                {16, 130}}}) {
         EXPECT_EQ(l.link->objectName(), QString::fromLatin1(l.name));
         EXPECT_EQ(l.link->caption(), text(l.caption));
         EXPECT_EQ(l.link->url(), text(l.url));
         EXPECT_EQ(l.link->pos(), l.at);
-        EXPECT_EQ(l.link->parentWidget(), about.AboutPanel);
+        EXPECT_EQ(l.link->parentWidget(), child<QFrame>(about, "aboutPanel"));
         EXPECT_TRUE(l.link->font().bold() && l.link->font().underline());
         const QFontMetrics metrics(l.link->font());
         EXPECT_EQ(l.link->size(), QSize(metrics.horizontalAdvance(l.link->caption()) + 6, metrics.height() + 2));
@@ -256,17 +267,17 @@ TEST_F(Shell, AboutBoxControls)
     EXPECT_NE(text(MoreProgramsAddress), text(HomePageAddress));
     EXPECT_NE(text(MessengerMailAddress), text(ContactMailAddress));
 
-    EXPECT_EQ(about.OKButton->text(), QStringLiteral("确 定"));
-    EXPECT_EQ(about.OKButton->geometry(), QRect(207, 156, 50, 25));
-    EXPECT_EQ(about.OKButton->parentWidget(), &about);
-    EXPECT_TRUE(about.OKButton->isDefault());
-    EXPECT_EQ(about.OKButton->font().pixelSize(), 12);
+    EXPECT_EQ(child<QPushButton>(about, "okButton")->text(), QStringLiteral("确 定"));
+    EXPECT_EQ(child<QPushButton>(about, "okButton")->geometry(), QRect(207, 156, 50, 25));
+    EXPECT_EQ(child<QPushButton>(about, "okButton")->parentWidget(), &about);
+    EXPECT_TRUE(child<QPushButton>(about, "okButton")->isDefault());
+    EXPECT_EQ(child<QPushButton>(about, "okButton")->font().pixelSize(), 12);
 }
 
 TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
 {
     create();
-    TForm2 box({}, form.get());
+    AboutBox box({}, form.get());
     form->setAboutBox(&box);
     // The tray icon has a window of its own; this one stands in for it.
     QPushButton trayWindow(QStringLiteral("tray"));
@@ -283,11 +294,13 @@ TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
             QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {}, trayWindow.rect().center());
             EXPECT_EQ(trayClicks.count(), rounds + 1);
             if (form->isVisible()) {
-                const QPoint home = form->SpeedButton6->mapTo(form.get(), form->SpeedButton6->rect().center());
+                const QPoint home
+                    = child<QToolButton>(*form, "homePageButton")
+                          ->mapTo(form.get(), child<QToolButton>(*form, "homePageButton")->rect().center());
                 QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, home);
                 EXPECT_TRUE(opened.take().isEmpty()) << "the main window took a click";
             }
-            form->N21->trigger(); // returns at once: the box is already open
+            child<QAction>(*form, "aboutAction")->trigger(); // returns at once: the box is already open
             EXPECT_TRUE(box.isVisible());
             close();
             ++rounds;
@@ -295,15 +308,15 @@ TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
     };
     form->show();
     whileOpen([&] { QTest::keyClick(&box, Qt::Key_Return); });
-    form->SpeedButton9->click();
+    child<QToolButton>(*form, "aboutButton")->click();
     EXPECT_TRUE(box.isHidden());
 
-    form->N18->trigger(); // from the tray while the window is hidden; it stays hidden
-    whileOpen([&] { box.OKButton->click(); });
-    form->N21->trigger();
+    child<QAction>(*form, "hideToTrayAction")->trigger(); // from the tray while the window is hidden; it stays hidden
+    whileOpen([&] { child<QPushButton>(box, "okButton")->click(); });
+    child<QAction>(*form, "aboutAction")->trigger();
     EXPECT_TRUE(form->isHidden());
     whileOpen([&] { box.close(); }); // the close box
-    form->N21->trigger();
+    child<QAction>(*form, "aboutAction")->trigger();
 
     EXPECT_EQ(rounds, 3);
     EXPECT_TRUE(form->isHidden());
@@ -317,7 +330,7 @@ TEST_F(Shell, AboutBoxBlocksTheMainWindowOnlyAndASecondRequestBringsItForward)
 TEST_F(Shell, LinkColoursThroughHoverPressAndLeave)
 {
     about.show();
-    TcwHyperLink* link = about.cwHyperLink1;
+    LinkLabel* link = child<LinkLabel>(about, "webSiteLink");
     const auto shows = [link](const QColor& colour) {
         const QImage image = link->grab().toImage();
         for (int y = 0; y < image.height(); ++y)
@@ -330,11 +343,11 @@ TEST_F(Shell, LinkColoursThroughHoverPressAndLeave)
     QEnterEvent enter(inside, inside, link->mapToGlobal(inside));
     QEvent leave(QEvent::Leave);
 
-    EXPECT_EQ(link->textColor(), TcwHyperLink::restColor());
-    EXPECT_TRUE(shows(TcwHyperLink::restColor()));
+    EXPECT_EQ(link->textColor(), LinkLabel::restColor());
+    EXPECT_TRUE(shows(LinkLabel::restColor()));
     QApplication::sendEvent(link, &enter);
-    EXPECT_EQ(link->textColor(), TcwHyperLink::hoverColor());
-    EXPECT_TRUE(shows(TcwHyperLink::hoverColor()));
+    EXPECT_EQ(link->textColor(), LinkLabel::hoverColor());
+    EXPECT_TRUE(shows(LinkLabel::hoverColor()));
 
     QTest::mousePress(link, Qt::RightButton, {}, inside.toPoint());
     EXPECT_TRUE(opened.take().isEmpty());
@@ -342,26 +355,27 @@ TEST_F(Shell, LinkColoursThroughHoverPressAndLeave)
     EXPECT_EQ(opened.take(), QStringList {text(WebSiteAddress)}); // on the press, before any release
     QTest::mouseRelease(link, Qt::LeftButton, {}, inside.toPoint());
     EXPECT_TRUE(opened.take().isEmpty());
-    EXPECT_EQ(link->textColor(), TcwHyperLink::hoverColor());
+    EXPECT_EQ(link->textColor(), LinkLabel::hoverColor());
 
     QApplication::sendEvent(link, &leave);
-    EXPECT_EQ(link->textColor(), TcwHyperLink::pressedColor());
-    EXPECT_TRUE(shows(TcwHyperLink::pressedColor()));
+    EXPECT_EQ(link->textColor(), LinkLabel::pressedColor());
+    EXPECT_TRUE(shows(LinkLabel::pressedColor()));
 
     // Closing and reopening the box keeps the colour; the other links stay blue.
     about.hide();
     about.show();
-    EXPECT_EQ(link->textColor(), TcwHyperLink::pressedColor());
-    EXPECT_EQ(about.cwHyperLink2->textColor(), TcwHyperLink::restColor());
+    EXPECT_EQ(link->textColor(), LinkLabel::pressedColor());
+    EXPECT_EQ(child<LinkLabel>(about, "messengerLink")->textColor(), LinkLabel::restColor());
 }
 
 TEST_F(Shell, CommandsAndLinksOpenTheirAddresses)
 {
     create();
-    form->N19->trigger();
-    form->N20->trigger();
-    form->SpeedButton6->click();
-    for (TcwHyperLink* link : {about.cwHyperLink1, about.cwHyperLink3, about.cwHyperLink2})
+    child<QAction>(*form, "contactAction")->trigger();
+    child<QAction>(*form, "homePageAction")->trigger();
+    child<QToolButton>(*form, "homePageButton")->click();
+    for (LinkLabel* link : {child<LinkLabel>(about, "webSiteLink"), child<LinkLabel>(about, "moreProgramsLink"),
+             child<LinkLabel>(about, "messengerLink")})
         QTest::mousePress(link, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(opened.take(),
         (QStringList {text(ContactMailAddress), text(HomePageAddress), text(HomePageAddress), text(WebSiteAddress),
@@ -383,7 +397,7 @@ TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
 
     dialogs.answerOk();
     dialogs.answerOk();
-    TForm2 box({QString::fromStdString(damaged.string()), QString::fromStdString(missing.string())});
+    AboutBox box({QString::fromStdString(damaged.string()), QString::fromStdString(missing.string())});
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.seen()[0].kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen()[0].caption, text(ApplicationTitle));
@@ -392,10 +406,10 @@ TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
             + QStringLiteral(": Damaged JPEG picture: Premature end of JPEG file."));
     EXPECT_EQ(
         dialogs.seen()[1].text, QStringLiteral("Cannot open file %1.").arg(QString::fromStdString(missing.string())));
-    EXPECT_TRUE(box.ProgramIcon->pixmap().isNull());
-    EXPECT_TRUE(box.Image1->pixmap().isNull());
+    EXPECT_TRUE(child<QLabel>(box, "logoLabel")->pixmap().isNull());
+    EXPECT_TRUE(child<QLabel>(box, "bannerLabel")->pixmap().isNull());
 
-    QTimer::singleShot(0, &box, [&box] { box.OKButton->click(); });
+    QTimer::singleShot(0, &box, [&box] { child<QPushButton>(box, "okButton")->click(); });
     EXPECT_EQ(box.exec(), QDialog::Accepted);
 }
 

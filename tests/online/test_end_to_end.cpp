@@ -1,22 +1,23 @@
 // The program on the real web engine against a stand-in for the search engine.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/codepage.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "openedurls.h"
 #include "scripteddialogs.h"
-#include "search/localaddress.h"
 #include "search/pagelines.h"
 #include "search/resultlistmodel.h"
-#include "search/webbrowser.h"
+#include "search/webenginepageview.h"
 #include "searchsimulator.h"
 #include "testsupport.h"
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
+#include "ui/qtstrings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,7 +40,7 @@ using namespace kestrune::test;
 
 namespace {
 
-QStringList listed(TForm1& form)
+QStringList listed(MainWindow& form)
 {
     QStringList numbers;
     for (int row = 0; row < form.results().rowCount(); ++row)
@@ -75,7 +76,6 @@ bool runEventLoopUntil(const std::function<bool()>& done, int ms)
 
 TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
 {
-    ASSERT_NE(GetLocalAddress(), "127.0.0.1") << "run this test in a UTS namespace of its own";
     SearchSimulator engine;
     const QByteArray chinese = "%CA%D6%BB%FA%BA%C5%C2%EB"; // 手机号码
     engine.addKeyword(chinese, 3, 13800000100);
@@ -85,19 +85,20 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
     TempDir dir;
     writeFile(dir / "keywords.txt", utf8ToCp936("手机号码\r\nQ&A 1\r\n"));
     ScriptedDialogs dialogs;
-    TForm1::Options options;
+    MainWindow::Options options;
     options.progressFile = dir / "kestrune.ini";
-    TForm1 form(options);
+    options.localAddress = [] { return std::string(OnlineAddress); };
+    MainWindow form(options);
     form.show();
-    form.SpinEdit1->setValue(1);
-    form.CheckBox1->setChecked(true);
+    child<LenientSpinBox>(form, "intervalBox")->setValue(1);
+    child<QCheckBox>(form, "dedupeBox")->setChecked(true);
 
     dialogs.answerFile(QString::fromStdString((dir / "keywords.txt").string()));
-    form.SpeedButton4->click();
+    child<QToolButton>(form, "importButton")->click();
     EXPECT_EQ(form.panelText(1), QStringLiteral("2"));
 
     dialogs.answerText(QStringLiteral("0"));
-    form.SpeedButton2->click();
+    child<QToolButton>(form, "startButton")->click();
     const auto finished = [&] { return form.panelText(6) == QStringLiteral("搜索已经结束!"); };
     ASSERT_TRUE(runEventLoopUntil(finished, 40000)) << form.panelText(6).toStdString();
 
@@ -116,10 +117,10 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
 
     // A second run, stopped while its first page is awaited: that page is still read.
     dialogs.answerText(QStringLiteral("0"));
-    form.SpeedButton2->click();
+    child<QToolButton>(form, "startButton")->click();
     EXPECT_EQ(dialogs.seen().back().value, QStringLiteral("2"));
     ASSERT_TRUE(runEventLoopUntil([&] { return engine.requests().size() == 5; }, 10000));
-    form.SpeedButton3->click();
+    child<QToolButton>(form, "stopButton")->click();
     EXPECT_EQ(form.panelText(6), QStringLiteral("终止搜索..."));
     ASSERT_TRUE(runEventLoopUntil(finished, 20000)) << form.panelText(6).toStdString();
     EXPECT_EQ(engine.requests().size(), 5);
@@ -243,7 +244,6 @@ const HostilePage kHostilePages[] = {
 // page always comes, and nothing opens a box, another window or an outside program.
 TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
 {
-    ASSERT_NE(GetLocalAddress(), "127.0.0.1") << "run this test in a UTS namespace of its own";
     SearchSimulator engine;
     std::string keywords;
     qint64 first = 13800001000;
@@ -260,26 +260,27 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
     OpenedUrls opened(
         {QStringLiteral("kestrune-test"), QStringLiteral("mailto"), QStringLiteral("http"), QStringLiteral("https")});
     QList<QWebEngineDownloadRequest::DownloadState> downloads;
-    const auto download = QObject::connect(WebBrowser::profile(), &QWebEngineProfile::downloadRequested,
+    const auto download = QObject::connect(WebEnginePageView::profile(), &QWebEngineProfile::downloadRequested,
         [&](QWebEngineDownloadRequest* request) { downloads.append(request->state()); });
 
     TempDir dir;
     writeFile(dir / "keywords.txt", keywords);
     ScriptedDialogs dialogs;
-    TForm1::Options options;
+    MainWindow::Options options;
     options.progressFile = dir / "kestrune.ini";
-    TForm1 form(options);
+    options.localAddress = [] { return std::string(OnlineAddress); };
+    MainWindow form(options);
     form.resize(800, 600);
     form.show();
-    form.SpinEdit1->setValue(1000); // the test ends each wait itself
-    QWebEngineView* view = static_cast<WebBrowser*>(form.WebBrowser1)->view();
+    child<LenientSpinBox>(form, "intervalBox")->setValue(1000); // the test ends each wait itself
+    QWebEngineView* view = static_cast<WebEnginePageView*>(child<PageView>(form, "pageView"))->view();
     BoxWatch boxes(form);
 
     dialogs.answerFile(QString::fromStdString((dir / "keywords.txt").string()));
-    form.SpeedButton4->click();
+    child<QToolButton>(form, "importButton")->click();
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     dialogs.answerText(QStringLiteral("0"));
-    form.SpeedButton2->click();
+    child<QToolButton>(form, "startButton")->click();
 
     first = 13800001000;
     for (const HostilePage& page : kHostilePages) {
@@ -299,7 +300,7 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
             EXPECT_EQ(view->title(), QStringLiteral("clicked")) << page.word;
             // What the click asked for is answered before the page is read.
             for (int i = 0; i < 50 && page.shows; ++i) {
-                if (form.WebBrowser1->bodyText().contains(QString::fromUtf8(page.shows)))
+                if (child<PageView>(form, "pageView")->bodyText().contains(QString::fromUtf8(page.shows)))
                     break;
                 runEventLoop(100);
             }
@@ -312,11 +313,13 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
         }
         }
         loaded.clear();
-        form.Timer1Timer(); // the first page is read, the second requested
-        const QString memo = form.Memo1->toPlainText();
-        EXPECT_LE(memo.size(), qsizetype(PageTextLimit)) << page.word;
+        form.pageTimerFired(); // the first page is read, the second requested
+        QString read;
+        for (const std::string& line : form.run().pageLines)
+            read += fromCp936Bytes(line) + u'\n';
+        EXPECT_LE(read.size(), qsizetype(PageTextLimit)) << page.word;
         if (page.shows) {
-            EXPECT_TRUE(memo.contains(QString::fromUtf8(page.shows))) << page.word << ": " << memo.toStdString();
+            EXPECT_TRUE(read.contains(QString::fromUtf8(page.shows))) << page.word << ": " << read.toStdString();
         }
         EXPECT_EQ(listed(form).contains(QString::number(first)), page.readable) << page.word;
         EXPECT_FALSE(listed(form).contains(QString::fromLatin1(SearchSimulator::lastNumber()))) << page.word;
@@ -326,7 +329,7 @@ TEST(EndToEnd, NoPageHoldsTheRunOrReachesOutsideTheView)
             ASSERT_TRUE(engine.requests().last().contains("word=" + QByteArray(page.word) + "&pn=10"))
                 << page.word << ": " << engine.requests().last().toStdString();
             loaded.clear();
-            form.Timer1Timer(); // the second page is read, the next keyword requested
+            form.pageTimerFired(); // the second page is read, the next keyword requested
             EXPECT_TRUE(listed(form).contains(QString::number(first + 3))) << page.word << ": the next page is read";
         }
         EXPECT_EQ(boxes.take(), QStringList()) << page.word;

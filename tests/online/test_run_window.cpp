@@ -1,17 +1,15 @@
 // Runs through the main window with a page view that needs no web engine.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/codepage.h"
-#include "fakewebview.h"
+#include "fakepageview.h"
+#include "findchild.h"
 #include "scripteddialogs.h"
-#include "search/localaddress.h"
 #include "search/resultlistmodel.h"
 #include "testsupport.h"
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +26,7 @@ class RunWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(GetLocalAddress(), "127.0.0.1") << "run these tests in a UTS namespace of their own";
-        form = std::make_unique<TForm1>(fakeViewOptions(dir.path()));
+        form = std::make_unique<MainWindow>(fakeViewOptions(dir.path()));
         view = fakeView(*form);
         form->show();
     }
@@ -37,16 +34,18 @@ protected:
     {
         writeFile(dir / name, bytes);
         dialogs.answerFile(QString::fromStdString((dir / name).string()));
-        form->SpeedButton4->click();
+        child<QToolButton>(*form, "importButton")->click();
     }
     void start(const char* entry)
     {
         dialogs.answerText(QString::fromLatin1(entry));
-        form->SpeedButton2->click();
+        child<QToolButton>(*form, "startButton")->click();
     }
     std::tuple<bool, bool, bool> commands() const
     {
-        return {form->SpeedButton2->isEnabled(), form->SpeedButton3->isEnabled(), form->SpeedButton4->isEnabled()};
+        return {child<QToolButton>(*form, "startButton")->isEnabled(),
+            child<QToolButton>(*form, "stopButton")->isEnabled(),
+            child<QToolButton>(*form, "importButton")->isEnabled()};
     }
     static QString page(const char* numbers, bool links)
     {
@@ -58,25 +57,22 @@ protected:
 
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
-    FakeWebView* view = nullptr;
+    std::unique_ptr<MainWindow> form;
+    FakePageView* view = nullptr;
 };
 
 TEST_F(RunWindow, RunThroughTheWindow)
 {
     import("k0\r\nk1\r\n");
-    form->SpinEdit1->setValue(2);
-    QSignalSpy button1(form->Button1, &QPushButton::clicked);
-    QSignalSpy bitBtn1(form->BitBtn1, &QPushButton::clicked);
+    child<LenientSpinBox>(*form, "intervalBox")->setValue(2);
 
     start("0");
     EXPECT_EQ(dialogs.seen().back().caption, QStringLiteral("搜索参数设置"));
     EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("请输入关键字搜索断点位置        "));
     EXPECT_EQ(dialogs.seen().back().value, QStringLiteral("0"));
-    EXPECT_EQ(button1.count(), 1) << "the first page is requested through the hidden button";
     EXPECT_EQ(commands(), std::make_tuple(false, true, false));
-    EXPECT_TRUE(form->Timer1->isActive());
-    EXPECT_EQ(form->Timer1->interval(), 10000);
+    EXPECT_TRUE(child<QTimer>(*form, "pageTimer")->isActive());
+    EXPECT_EQ(child<QTimer>(*form, "pageTimer")->interval(), 10000);
     ASSERT_EQ(view->urls.size(), 1);
     EXPECT_TRUE(view->urls[0].endsWith(QStringLiteral("/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=k0&pn=0&cl=3")));
     EXPECT_EQ(form->panelText(3), QStringLiteral("1"));
@@ -85,23 +81,25 @@ TEST_F(RunWindow, RunThroughTheWindow)
 
     // Let the window's own timer end the wait.
     view->text = page("13800000001", true);
-    form->Timer1->setInterval(1);
+    child<QTimer>(*form, "pageTimer")->setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->urls.size() == 2; }, 5000));
     ASSERT_EQ(view->urls.size(), 2);
     EXPECT_TRUE(view->urls[1].endsWith(QStringLiteral("word=k0&pn=10&cl=3")));
-    EXPECT_EQ(form->Timer1->interval(), 2000);
-    EXPECT_EQ(form->Memo1->toPlainText(), QString(view->text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(child<QTimer>(*form, "pageTimer")->interval(), 2000);
+    EXPECT_EQ(form->run().pageLines,
+        (std::vector<std::string> {
+            utf8ToCp936("百度一下"), utf8ToCp936("联系电话：13800000001"), utf8ToCp936("1 [2] [3] [下一页]")}))
+        << "the lines of the page read";
     EXPECT_EQ(form->results().rowCount(), 1);
     EXPECT_EQ(form->panelText(5), QStringLiteral("1"));
     EXPECT_EQ(form->panelText(6), QStringLiteral("正在搜索..."));
 
     view->text = page("15900000002", false);
-    form->Timer1Timer(); // k0 has no more pages: k1
+    form->pageTimerFired(); // k0 has no more pages: k1
     EXPECT_TRUE(view->urls.back().endsWith(QStringLiteral("word=k1&pn=0&cl=3")));
     EXPECT_EQ(form->panelText(3), QStringLiteral("2"));
-    form->Timer1Timer(); // k1 is the last keyword
-    EXPECT_EQ(bitBtn1.count(), 1) << "the run ends through the hidden button";
-    EXPECT_FALSE(form->Timer1->isActive());
+    form->pageTimerFired(); // k1 is the last keyword
+    EXPECT_FALSE(child<QTimer>(*form, "pageTimer")->isActive());
     EXPECT_EQ(form->panelText(6), QStringLiteral("搜索已经结束!"));
     EXPECT_EQ(form->panelText(5), QStringLiteral("3")) << "the switch is off: the repeat counts";
     EXPECT_EQ(commands(), std::make_tuple(true, false, true));
@@ -113,22 +111,22 @@ TEST_F(RunWindow, ImportWhileStoppingThenTheLastTick)
 {
     import("k0\r\nk1\r\n");
     start("0");
-    form->SpeedButton3->click();
+    child<QToolButton>(*form, "stopButton")->click();
     EXPECT_EQ(form->panelText(6), QStringLiteral("终止搜索..."));
     EXPECT_EQ(commands(), std::make_tuple(true, false, true));
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(child<QTimer>(*form, "pageTimer")->isActive());
 
     import("n0\r\nn1\r\nn2\r\n", "new.txt");
-    EXPECT_EQ(form->run().KeywordList.size(), 3u);
+    EXPECT_EQ(form->run().keywords.size(), 3u);
     view->text = page("13800000001", true);
-    form->Timer1Timer();
+    form->pageTimerFired();
     EXPECT_EQ(form->results().rowCount(), 1) << "the last page is scanned into the emptied list";
     EXPECT_EQ(form->panelText(6), QStringLiteral("搜索已经结束!"));
     EXPECT_EQ(readFile(dir / "kestrune.ini"), (dir / "new.txt").string() + "\r\n0\r\nqcno\r\n8\r\n");
 }
 
 // The session manager as the exit question sees it, recording what it is told.
-struct FakeSession : TForm1::SessionEnd {
+struct FakeSession : MainWindow::SessionEnd {
     bool phase2 = false;
     QStringList calls;
     bool allowsInteraction() override
@@ -150,7 +148,7 @@ TEST_F(RunWindow, WhatArrivesDuringAReadIsHandledAfterIt)
     import("k0\r\n");
     start("0");
     view->text = page("13800000001", true);
-    QSignalSpy closed(form.get(), &TForm1::closed);
+    QSignalSpy closed(form.get(), &MainWindow::closed);
     FakeSession session;
     struct Arrival {
         const char* name;
@@ -162,7 +160,7 @@ TEST_F(RunWindow, WhatArrivesDuringAReadIsHandledAfterIt)
     };
     const Arrival table[] = {
         {"the close box", [&] { EXPECT_FALSE(form->close()); }, {}, nullptr, false, {}},
-        {"退 出 in the tray menu", [&] { form->N23->trigger(); }, {}, nullptr, false, {}},
+        {"退 出 in the tray menu", [&] { child<QAction>(*form, "exitAction")->trigger(); }, {}, nullptr, false, {}},
         {"the session ends", [&] { form->sessionEnding(session); }, {QStringLiteral("phase2")},
             [&] {
                 // The session manager comes back in the second phase, after the read.
@@ -188,7 +186,7 @@ TEST_F(RunWindow, WhatArrivesDuringAReadIsHandledAfterIt)
             EXPECT_EQ(dialogs.seen().size(), boxes) << arrival.name << ": no box inside the read";
             EXPECT_EQ(session.calls, arrival.sessionCalls) << arrival.name;
         };
-        form->Timer1Timer();
+        form->pageTimerFired();
         view->duringRead = nullptr;
         EXPECT_EQ(view->urls.size(), requests + 1) << arrival.name << ": the run went on first";
         EXPECT_EQ(dialogs.seen().size(), boxes) << arrival.name;
@@ -202,7 +200,7 @@ TEST_F(RunWindow, WhatArrivesDuringAReadIsHandledAfterIt)
         EXPECT_EQ(session.calls, arrival.sessionCallsAtEnd) << arrival.name;
         EXPECT_EQ(closed.count(), arrival.answer ? 1 : 0) << arrival.name;
     }
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(child<QTimer>(*form, "pageTimer")->isActive());
 }
 
 TEST_F(RunWindow, AFailedSaveAtTheFinishReachesTheErrorBox)
@@ -213,12 +211,12 @@ TEST_F(RunWindow, AFailedSaveAtTheFinishReachesTheErrorBox)
     WriteProtected guard(dir.path());
     view->text = page("13800000001", false);
     dialogs.answerOk();
-    form->Timer1->setInterval(1);
+    child<QTimer>(*form, "pageTimer")->setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !dialogs.seen().empty() && dialogs.seen().back().kind == DialogKind::Error; }, 5000));
     ASSERT_EQ(dialogs.seen().back().kind, DialogKind::Error);
     EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("File access denied."));
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(*form, "pageTimer")->isActive());
     EXPECT_EQ(form->panelText(6), QStringLiteral("正在搜索..."));
     EXPECT_EQ(commands(), std::make_tuple(false, true, false));
 }

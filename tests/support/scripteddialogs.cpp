@@ -7,7 +7,7 @@ namespace kestrune::test {
 DialogAnswer ScriptedDialogs::respond(const DialogRequest& request)
 {
     m_seen.push_back({request.kind, request.caption, request.text, request.value,
-        request.file ? request.file->title : QString(), request.file ? request.file->directory : QString()});
+        request.file ? *request.file : FileDialogOptions()});
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected box: " << request.caption.toStdString() << ": " << request.text.toStdString();
         return {false, {}, {}};

@@ -36,8 +36,7 @@ public:
         QString caption;
         QString text;
         QString value;
-        QString fileTitle;
-        QString fileDirectory;
+        FileDialogOptions file; // what a file dialog was opened with
     };
     const std::vector<Seen>& seen() const { return m_seen; }
     size_t pending() const { return m_answers.size(); }

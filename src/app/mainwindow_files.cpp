@@ -1,12 +1,12 @@
 // The main window's file commands: the progress file and the merge of data files.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "files/datamerge.h"
 #include "files/lineorder.h"
-#include "files/progressfile.h"
+#include "search/progressfile.h"
 #include "ui/background.h"
 #include "ui/dialogs.h"
+#include "ui/lenientspinbox.h"
 #include "ui/qtstrings.h"
-#include "ui/tspinedit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,12 +20,12 @@
 
 namespace kestrune {
 
-std::filesystem::path TForm1::programFolder() const
+std::filesystem::path MainWindow::programFolder() const
 {
     return m_options.programFolder.empty() ? kestrune::programFolder() : m_options.programFolder;
 }
 
-std::filesystem::path TForm1::progressFilePath() const
+std::filesystem::path MainWindow::progressFilePath() const
 {
     if (!m_options.progressFile.empty())
         return m_options.progressFile;
@@ -33,54 +33,58 @@ std::filesystem::path TForm1::progressFilePath() const
     return progressFileLocation(programFolder(), toFsPath(config));
 }
 
-void TForm1::SaveProgress()
+void MainWindow::writeProgressFile()
 {
     ProgressValues values;
-    values.keywordFile = toCp936Bytes(Edit5->text());
-    values.keywordPos = m_run.KeywordPos;
-    values.dedupe = CheckBox1->isChecked();
-    values.interval = SpinEdit1->readValue();
-    saveProgress(progressFilePath(), values);
+    values.keywordFile = toCp936Bytes(m_keywordFileBox->text());
+    values.keywordPos = m_run.keywordPos;
+    values.dedupe = m_dedupeBox->isChecked();
+    values.interval = m_intervalBox->readValue();
+    kestrune::saveProgress(progressFilePath(), values);
 }
 
-void TForm1::LoadProgress()
+void MainWindow::loadProgressFile()
 {
     class Target : public ProgressTarget {
     public:
-        explicit Target(TForm1& form)
-            : m_form(form)
+        explicit Target(MainWindow& window)
+            : m_window(window)
         {
         }
-        void setKeywordFile(const std::string& path) override { m_form.Edit5->setText(fromCp936Bytes(path)); }
-        void setKeywordPos(int32_t pos) override { m_form.m_run.KeywordPos = pos; }
-        void setDedupe(bool on) override { m_form.CheckBox1->setChecked(on); }
+        void setKeywordFile(const std::string& path) override
+        {
+            m_window.m_keywordFileBox->setText(fromCp936Bytes(path));
+        }
+        void setKeywordPos(int32_t pos) override { m_window.m_run.keywordPos = pos; }
+        void setDedupe(bool on) override { m_window.m_dedupeBox->setChecked(on); }
         void setInterval(int32_t seconds) override
         {
-            m_form.SpinEdit1->setValue(std::clamp(seconds, m_form.SpinEdit1->minimum(), m_form.SpinEdit1->maximum()));
+            m_window.m_intervalBox->setValue(
+                std::clamp(seconds, m_window.m_intervalBox->minimum(), m_window.m_intervalBox->maximum()));
         }
 
     private:
-        TForm1& m_form;
+        MainWindow& m_window;
     };
     Target target(*this);
-    loadProgress(progressFilePath(), target);
+    kestrune::loadProgress(progressFilePath(), target);
 }
 
-void TForm1::SpeedButton8Click()
+void MainWindow::saveProgress()
 {
-    SaveProgress();
+    writeProgressFile();
     Dialogs::message(QStringLiteral("已经保存当前手机号码搜索进程！"));
 }
 
-void TForm1::SpeedButton1Click()
+void MainWindow::mergeDataFiles()
 {
     // One merge at a time: the button is off while one runs, and a click from code waits too.
     if (m_merge)
         return;
-    const QStringList chosen = Dialogs::openFiles(OpenDialog8);
+    const QStringList chosen = Dialogs::openFiles(m_mergeInputsDialog);
     if (chosen.isEmpty())
         return;
-    const QString output = Dialogs::saveFile(SaveDialog8);
+    const QString output = Dialogs::saveFile(m_mergeOutputDialog);
     if (output.isEmpty())
         return;
     std::vector<std::filesystem::path> inputs;
@@ -100,11 +104,12 @@ void TForm1::SpeedButton1Click()
     // pace meanwhile; an exit that the user consents to stops it, and nothing is written.
     MergeProgress progress;
     m_merge = &progress;
-    SpeedButton1->setEnabled(false);
-    const QMetaObject::Connection stopOnExit = connect(this, &TForm1::closed, this, [&progress] { progress.cancel(); });
+    m_mergeButton->setEnabled(false);
+    const QMetaObject::Connection stopOnExit
+        = connect(this, &MainWindow::closed, this, [&progress] { progress.cancel(); });
     const auto endMerge = qScopeGuard([&] {
         disconnect(stopOnExit);
-        SpeedButton1->setEnabled(true);
+        m_mergeButton->setEnabled(true);
         m_merge = nullptr;
     });
     const std::filesystem::path target = toFsPath(output);
@@ -116,7 +121,7 @@ void TForm1::SpeedButton1Click()
                     outcome = m_options.mergeFiles(inputs, target, progress);
                 } else {
                     const LineOrder order(collationLocaleFromEnvironment());
-                    outcome = mergeDataFiles(inputs, target, order, &progress);
+                    outcome = kestrune::mergeDataFiles(inputs, target, order, &progress);
                 }
             },
             [&] { setPanelText(6, working + QStringLiteral(" %1%").arg(progress.permille() / 10)); },

@@ -5,7 +5,7 @@
 // The page view of the main window, as the search run uses it.
 namespace kestrune {
 
-class WebView : public QWidget {
+class PageView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;

@@ -9,10 +9,10 @@ namespace kestrune {
 // A link label: its caption drawn bold and underlined, blue at rest, red under the mouse
 // pointer; pressing the left button opens its address, after which its rest colour is fuchsia
 // for as long as the label lives.
-class TcwHyperLink : public QWidget {
+class LinkLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit TcwHyperLink(QWidget* parent = nullptr);
+    explicit LinkLabel(QWidget* parent = nullptr);
 
     QString caption() const { return m_caption; }
     void setCaption(const QString& caption);

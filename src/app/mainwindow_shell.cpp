@@ -1,9 +1,9 @@
 // The main window's part in the shell: the tray icon, hiding to the tray and
 // showing again, the about box and the outside links.
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "base/constants.h"
+#include "shell/aboutbox.h"
 #include "shell/pictures.h"
-#include "shell/tform2.h"
 #include "shell/tray.h"
 #include "ui/guard.h"
 #include "ui/qtstrings.h"
@@ -49,35 +49,35 @@ private:
 
 } // namespace
 
-void TForm1::buildTrayIcon()
+void MainWindow::buildTrayIcon()
 {
-    antTaskbarIcon1 = new QSystemTrayIcon(programIcon(), this);
-    antTaskbarIcon1->setObjectName(QStringLiteral("antTaskbarIcon1"));
-    antTaskbarIcon1->setToolTip(fromUtf8(ApplicationTitle));
+    m_trayIcon = new QSystemTrayIcon(programIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
+    m_trayIcon->setToolTip(fromUtf8(ApplicationTitle));
     // The right button opens the menu; the left one brings the window back.
-    antTaskbarIcon1->setContextMenu(PopupMenu1);
-    connect(antTaskbarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    m_trayIcon->setContextMenu(m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            afterRead([this] { N17Click(); });
+            afterRead([this] { showWindow(); });
     });
     if (systemTrayAvailable())
-        antTaskbarIcon1->show();
+        m_trayIcon->show();
 }
 
-bool TForm1::trayUsable() const
+bool MainWindow::trayUsable() const
 {
-    return antTaskbarIcon1 && antTaskbarIcon1->isVisible() && systemTrayAvailable();
+    return m_trayIcon && m_trayIcon->isVisible() && systemTrayAvailable();
 }
 
-void TForm1::bindMinimizeToTray()
+void MainWindow::bindMinimizeToTray()
 {
-    new MinimizeWatcher(this, [this] { guarded([this] { N18Click(); }); });
+    new MinimizeWatcher(this, [this] { guarded([this] { hideToTray(); }); });
 }
 
-void TForm1::N17Click()
+void MainWindow::showWindow()
 {
-    N17->setEnabled(false);
-    N18->setEnabled(true);
+    m_showWindowAction->setEnabled(false);
+    m_hideToTrayAction->setEnabled(true);
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -85,7 +85,7 @@ void TForm1::N17Click()
     activateWindow();
 }
 
-void TForm1::N18Click()
+void MainWindow::hideToTray()
 {
     if (!trayUsable()) {
         // Hidden with no tray icon, the window could never come back: it stays on the task bar.
@@ -93,30 +93,30 @@ void TForm1::N18Click()
             showMinimized();
         return;
     }
-    N18->setEnabled(false);
-    N17->setEnabled(true);
+    m_hideToTrayAction->setEnabled(false);
+    m_showWindowAction->setEnabled(true);
     hide();
 }
 
-void TForm1::N15Click()
+void MainWindow::showAboutBox()
 {
-    if (!m_form2)
+    if (!m_aboutBox)
         return;
-    if (m_form2->isVisible()) {
+    if (m_aboutBox->isVisible()) {
         // Asked again from the tray while the box is open.
-        m_form2->raise();
-        m_form2->activateWindow();
+        m_aboutBox->raise();
+        m_aboutBox->activateWindow();
         return;
     }
-    m_form2->exec();
+    m_aboutBox->exec();
 }
 
-void TForm1::N14Click()
+void MainWindow::contactMaker()
 {
     QDesktopServices::openUrl(QUrl(fromUtf8(ContactMailAddress)));
 }
 
-void TForm1::N20Click()
+void MainWindow::openHomePage()
 {
     QDesktopServices::openUrl(QUrl(fromUtf8(HomePageAddress)));
 }

@@ -1,4 +1,4 @@
-#include "shell/tcwhyperlink.h"
+#include "shell/linklabel.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -17,7 +17,7 @@ QFont linkFont(QFont font)
 
 } // namespace
 
-TcwHyperLink::TcwHyperLink(QWidget* parent)
+LinkLabel::LinkLabel(QWidget* parent)
     : QWidget(parent)
 {
     setFont(linkFont(font()));
@@ -27,27 +27,27 @@ TcwHyperLink::TcwHyperLink(QWidget* parent)
     fitToCaption();
 }
 
-void TcwHyperLink::setCaption(const QString& caption)
+void LinkLabel::setCaption(const QString& caption)
 {
     m_caption = caption;
     fitToCaption();
     update();
 }
 
-QColor TcwHyperLink::textColor() const
+QColor LinkLabel::textColor() const
 {
     if (m_hovered)
         return hoverColor();
     return m_pressedOnce ? pressedColor() : restColor();
 }
 
-void TcwHyperLink::fitToCaption()
+void LinkLabel::fitToCaption()
 {
     const QFontMetrics metrics(font());
     setFixedSize(metrics.horizontalAdvance(m_caption) + 6, metrics.height() + 2);
 }
 
-void TcwHyperLink::changeEvent(QEvent* event)
+void LinkLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         // The label stays bold and underlined whatever font its parent hands down.
@@ -58,7 +58,7 @@ void TcwHyperLink::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void TcwHyperLink::paintEvent(QPaintEvent*)
+void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
@@ -67,21 +67,21 @@ void TcwHyperLink::paintEvent(QPaintEvent*)
     painter.drawText(3, 1 + metrics.ascent(), m_caption);
 }
 
-void TcwHyperLink::enterEvent(QEnterEvent* event)
+void LinkLabel::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
     QWidget::enterEvent(event);
 }
 
-void TcwHyperLink::leaveEvent(QEvent* event)
+void LinkLabel::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     update();
     QWidget::leaveEvent(event);
 }
 
-void TcwHyperLink::mousePressEvent(QMouseEvent* event)
+void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);

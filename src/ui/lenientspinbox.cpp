@@ -1,4 +1,4 @@
-#include "ui/tspinedit.h"
+#include "ui/lenientspinbox.h"
 
 #include "base/intconv.h"
 #include "ui/qtstrings.h"
@@ -9,19 +9,19 @@
 
 namespace kestrune {
 
-TSpinEdit::TSpinEdit(QWidget* parent)
+LenientSpinBox::LenientSpinBox(QWidget* parent)
     : QSpinBox(parent)
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { setValue(readValue()); });
 }
 
-int TSpinEdit::readValue() const
+int LenientSpinBox::readValue() const
 {
     return valueFromText(lineEdit()->text());
 }
 
-int TSpinEdit::valueFromText(const QString& text) const
+int LenientSpinBox::valueFromText(const QString& text) const
 {
     const auto value = tryStrToInt(toCp936Bytes(text));
     if (!value)
@@ -29,18 +29,18 @@ int TSpinEdit::valueFromText(const QString& text) const
     return std::clamp(*value, minimum(), maximum());
 }
 
-QString TSpinEdit::textFromValue(int value) const
+QString LenientSpinBox::textFromValue(int value) const
 {
     return QString::number(value);
 }
 
-QValidator::State TSpinEdit::validate(QString&, int&) const
+QValidator::State LenientSpinBox::validate(QString&, int&) const
 {
     // Whatever is typed stands until it is read; valueFromText() judges it.
     return QValidator::Acceptable;
 }
 
-void TSpinEdit::fixup(QString& input) const
+void LenientSpinBox::fixup(QString& input) const
 {
     input = textFromValue(valueFromText(input));
 }

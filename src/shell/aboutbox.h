@@ -8,11 +8,11 @@ class QPushButton;
 
 namespace kestrune {
 
-class TcwHyperLink;
+class LinkLabel;
 
 // The about box. Created once at start-up, hidden, and shown modally on request. Given the main
 // window as parent, it blocks that window only: the tray icon and its menu stay usable.
-class TForm2 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -21,22 +21,21 @@ public:
         QString bannerPicture;
     };
 
-    explicit TForm2(Options options = {}, QWidget* parent = nullptr);
-
-    QFrame* AboutPanel = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Image1 = nullptr;
-    TcwHyperLink* cwHyperLink1 = nullptr;
-    TcwHyperLink* cwHyperLink3 = nullptr;
-    TcwHyperLink* cwHyperLink2 = nullptr;
-    QPushButton* OKButton = nullptr;
-
-    void OKButtonClick();
+    explicit AboutBox(Options options = {}, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QFrame* m_aboutPanel = nullptr;
+    QLabel* m_logoLabel = nullptr;
+    QLabel* m_productNameLabel = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_bannerLabel = nullptr;
+    LinkLabel* m_webSiteLink = nullptr;
+    LinkLabel* m_moreProgramsLink = nullptr;
+    LinkLabel* m_messengerLink = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 } // namespace kestrune

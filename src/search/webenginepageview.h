@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/webview.h"
+#include "search/pageview.h"
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -10,7 +10,7 @@ namespace kestrune {
 // The page view on Qt WebEngine. The user can look at, scroll and click the pages it shows, so
 // that a page asking for a person can be answered. Cookies are kept in the program's own
 // profile across restarts.
-class WebBrowser : public WebView {
+class WebEnginePageView : public PageView {
     Q_OBJECT
 public:
     // How long a read of the text waits for the page's renderer before it counts as empty.
@@ -18,8 +18,8 @@ public:
     // How long a read then waits for the renderer it has ended to be gone.
     static constexpr int EndRendererTimeoutMs = 2000;
 
-    explicit WebBrowser(QWidget* parent = nullptr);
-    ~WebBrowser() override;
+    explicit WebEnginePageView(QWidget* parent = nullptr);
+    ~WebEnginePageView() override;
 
     void navigate(const QString& url) override;
 

@@ -1,6 +1,6 @@
 // The page view on the real web engine.
 #include "search/pagelines.h"
-#include "search/webbrowser.h"
+#include "search/webenginepageview.h"
 #include "search/webpage.h"
 #include "searchsimulator.h"
 
@@ -21,7 +21,7 @@ using namespace kestrune::test;
 
 namespace {
 
-bool load(WebBrowser& browser, const QString& html)
+bool load(WebEnginePageView& browser, const QString& html)
 {
     QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
     browser.view()->setHtml(html);
@@ -30,7 +30,7 @@ bool load(WebBrowser& browser, const QString& html)
 
 // Loads `url` and waits for it to have loaded. A load ended before may still report its end
 // after this one has begun.
-bool visit(WebBrowser& browser, const QString& url)
+bool visit(WebEnginePageView& browser, const QString& url)
 {
     QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
     browser.navigate(url);
@@ -41,9 +41,9 @@ bool visit(WebBrowser& browser, const QString& url)
     return false;
 }
 
-TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
+TEST(WebEnginePageView, ReadsTheBodyTextInAWorldOfItsOwn)
 {
-    WebBrowser browser;
+    WebEnginePageView browser;
     browser.resize(400, 300);
     browser.show();
     EXPECT_EQ(browser.bodyText(), QString()) << "nothing loaded yet";
@@ -59,9 +59,9 @@ TEST(WebBrowser, ReadsTheBodyTextInAWorldOfItsOwn)
     EXPECT_EQ(browser.bodyText(), QString());
 }
 
-TEST(WebBrowser, TheRendererHandsOverNoMoreThanTheLimit)
+TEST(WebEnginePageView, TheRendererHandsOverNoMoreThanTheLimit)
 {
-    WebBrowser browser;
+    WebEnginePageView browser;
     browser.show();
     // The limit falls inside a character outside the BMP, which is left out whole.
     const QString body(qsizetype(PageTextLimit) - 1, u'x');
@@ -70,14 +70,14 @@ TEST(WebBrowser, TheRendererHandsOverNoMoreThanTheLimit)
 }
 
 // A renderer that hangs or crashes costs its own page and no other.
-TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
+TEST(WebEnginePageView, AHungOrCrashedRendererCostsOnePage)
 {
     SearchSimulator engine;
     engine.addKeyword("hang", 1, 13800000100);
     engine.setFirstPageExtra("hang",
         "<script>addEventListener('load', function () { setTimeout(function () { for (;;) {} }, 100); });</script>");
     engine.addKeyword("next", 1, 13800000200);
-    WebBrowser browser;
+    WebEnginePageView browser;
     browser.show();
 
     ASSERT_TRUE(visit(browser, engine.pageUrl("hang", 0)));
@@ -85,7 +85,7 @@ TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(browser.bodyText(), QString());
-    EXPECT_LT(clock.elapsed(), WebBrowser::ReadTimeoutMs + WebBrowser::EndRendererTimeoutMs + 2000);
+    EXPECT_LT(clock.elapsed(), WebEnginePageView::ReadTimeoutMs + WebEnginePageView::EndRendererTimeoutMs + 2000);
     ASSERT_TRUE(visit(browser, engine.pageUrl("next", 0)));
     EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000200")));
 
@@ -103,12 +103,12 @@ TEST(WebBrowser, AHungOrCrashedRendererCostsOnePage)
 // A page whose renderer grows past the first limit (made low here) stops loading, is read, and
 // then goes with its renderer; past the second limit the renderer is ended at once. Either way
 // the next page loads into a fresh renderer.
-TEST(WebBrowser, APageThatTakesTooMuchMemoryIsStoppedOrEnded)
+TEST(WebEnginePageView, APageThatTakesTooMuchMemoryIsStoppedOrEnded)
 {
     SearchSimulator engine;
     engine.addKeyword("huge", 2, 13800000100);
     engine.setFirstPageExtra("huge", {}, 2 << 20);
-    WebBrowser browser;
+    WebEnginePageView browser;
     browser.resize(800, 600);
     browser.show();
     auto* page = static_cast<WebPage*>(browser.view()->page());
@@ -133,12 +133,12 @@ TEST(WebBrowser, APageThatTakesTooMuchMemoryIsStoppedOrEnded)
     EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("13800000102")));
 }
 
-TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
+TEST(WebEnginePageView, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
 {
     SearchSimulator engine;
-    WebBrowser browser;
+    WebEnginePageView browser;
     browser.show();
-    QWebEngineProfile* profile = WebBrowser::profile();
+    QWebEngineProfile* profile = WebEnginePageView::profile();
     EXPECT_FALSE(profile->isOffTheRecord());
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
     EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::MemoryHttpCache);
@@ -148,7 +148,7 @@ TEST(WebBrowser, TheProfileKeepsCookiesButNoDiskCacheAndNoVisitedLinks)
     EXPECT_FALSE(QFileInfo::exists(profile->cachePath() + QStringLiteral("/Cache")));
 }
 
-TEST(WebBrowser, LineBreaksBecomeCrLf)
+TEST(WebEnginePageView, LineBreaksBecomeCrLf)
 {
     const std::pair<QString, QString> table[] = {
         {QStringLiteral("a\nb"), QStringLiteral("a\r\nb")},

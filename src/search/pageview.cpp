@@ -1,4 +1,4 @@
-#include "search/webview.h"
+#include "search/pageview.h"
 
 #include <QScopeGuard>
 
@@ -6,7 +6,7 @@
 
 namespace kestrune {
 
-QString WebView::bodyText()
+QString PageView::bodyText()
 {
     const bool outer = std::exchange(m_reading, true);
     const auto done = qScopeGuard([this, outer] {

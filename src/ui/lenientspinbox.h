@@ -8,10 +8,10 @@ namespace kestrune {
 // is read as a whole number and brought into range, and a text that is no number reads as the
 // minimum. Any text may be typed, also a number outside the range. The box shows plain digits
 // whatever the locale, as it reads only those.
-class TSpinEdit : public QSpinBox {
+class LenientSpinBox : public QSpinBox {
     Q_OBJECT
 public:
-    explicit TSpinEdit(QWidget* parent = nullptr);
+    explicit LenientSpinBox(QWidget* parent = nullptr);
 
     // The value of the text now in the box, within minimum()..maximum().
     int readValue() const;

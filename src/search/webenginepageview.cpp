@@ -1,4 +1,4 @@
-#include "search/webbrowser.h"
+#include "search/webenginepageview.h"
 
 #include "search/pagelines.h"
 #include "search/webpage.h"
@@ -42,7 +42,7 @@ QString readScript()
 
 } // namespace
 
-QWebEngineProfile* WebBrowser::profile()
+QWebEngineProfile* WebEnginePageView::profile()
 {
     static QWebEngineProfile* shared = [] {
         auto* p = new QWebEngineProfile(QStringLiteral("kestrune"), QCoreApplication::instance());
@@ -62,8 +62,8 @@ QWebEngineProfile* WebBrowser::profile()
     return shared;
 }
 
-WebBrowser::WebBrowser(QWidget* parent)
-    : WebView(parent)
+WebEnginePageView::WebEnginePageView(QWidget* parent)
+    : PageView(parent)
     , m_view(new QWebEngineView(this))
 {
     m_view->setPage(new WebPage(profile(), m_view));
@@ -75,13 +75,13 @@ WebBrowser::WebBrowser(QWidget* parent)
     layout->addWidget(m_view);
 }
 
-WebBrowser::~WebBrowser()
+WebEnginePageView::~WebEnginePageView()
 {
     // The page must go before the profile it uses.
     delete m_view->page();
 }
 
-bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
+bool WebEnginePageView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::ChildPolished) {
         if (auto* box = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
@@ -89,15 +89,15 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, box, &QDialog::reject); // once its own event loop, if any, runs
         }
     }
-    return WebView::eventFilter(watched, event);
+    return PageView::eventFilter(watched, event);
 }
 
-void WebBrowser::navigate(const QString& url)
+void WebEnginePageView::navigate(const QString& url)
 {
     m_view->load(QUrl(url, QUrl::StrictMode));
 }
 
-QString WebBrowser::readBodyText()
+QString WebEnginePageView::readBodyText()
 {
     // A renderer that crashed or was ended holds no document; asking it would only wait.
     QWebEnginePage* page = m_view->page();
@@ -137,7 +137,7 @@ QString WebBrowser::readBodyText()
     return withCrLf(answer->text);
 }
 
-void WebBrowser::endRenderer()
+void WebEnginePageView::endRenderer()
 {
     // A renderer that does not answer holds every later page of its site back too, since they
     // would load into the same process: end it, so that the next page starts a fresh one. The

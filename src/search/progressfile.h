@@ -9,7 +9,7 @@
 
 // "kestrune.ini": four lines, each ended by CR LF, in code page 936:
 //   1. the keyword file's path (may be empty)
-//   2. the resume position: the index of the keyword last started (KeywordPos - 1)
+//   2. the resume position: the index of the keyword last started (keywordPos - 1)
 //   3. "qcyes" when the duplicate switch is on, else "qcno"
 //   4. the page interval in seconds
 namespace kestrune {
@@ -27,7 +27,7 @@ std::filesystem::path progressFileLocation(
 
 struct ProgressValues {
     std::string keywordFile; // code page 936
-    int32_t keywordPos = 0; // the run's KeywordPos; the file stores one less
+    int32_t keywordPos = 0; // the run's keywordPos; the file stores one less
     bool dedupe = false;
     int32_t interval = 8;
 };

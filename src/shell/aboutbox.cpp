@@ -1,9 +1,9 @@
-#include "shell/tform2.h"
+#include "shell/aboutbox.h"
 
 #include "base/constants.h"
 #include "base/version.h"
+#include "shell/linklabel.h"
 #include "shell/pictures.h"
-#include "shell/tcwhyperlink.h"
 #include "ui/fonts.h"
 #include "ui/guard.h"
 #include "ui/qtstrings.h"
@@ -67,9 +67,9 @@ void loadPicture(QLabel* label, const QString& path)
     });
 }
 
-TcwHyperLink* link(QWidget* parent, const QString& name, std::string_view caption, std::string_view url, QPoint at)
+LinkLabel* link(QWidget* parent, const QString& name, std::string_view caption, std::string_view url, QPoint at)
 {
-    auto* label = new TcwHyperLink(parent);
+    auto* label = new LinkLabel(parent);
     label->setObjectName(name);
     label->setCaption(fromUtf8(caption));
     label->setUrl(fromUtf8(url));
@@ -79,10 +79,10 @@ TcwHyperLink* link(QWidget* parent, const QString& name, std::string_view captio
 
 } // namespace
 
-TForm2::TForm2(Options options, QWidget* parent)
+AboutBox::AboutBox(Options options, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("关于本软件"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -94,41 +94,40 @@ TForm2::TForm2(Options options, QWidget* parent)
     setBackgroundRole(QPalette::Button);
     resize(272, 190);
 
-    AboutPanel = etchedFrame(this, QStringLiteral("AboutPanel"));
+    m_aboutPanel = etchedFrame(this, QStringLiteral("aboutPanel"));
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(AboutPanel);
+    fill->addWidget(m_aboutPanel);
 
-    ProgramIcon = pictureLabel(AboutPanel, QStringLiteral("ProgramIcon"), {20, 8});
-    ProductName = blueLabel(
-        AboutPanel, QStringLiteral("ProductName"), QStringLiteral("Kestrune"), songFont(12, true), {112, 16});
-    Version = blueLabel(AboutPanel, QStringLiteral("Version"), QStringLiteral("Ver " KESTRUNE_SHORT_VERSION),
-        fontOf({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, 13),
-        {216, 14});
-    Image1 = pictureLabel(AboutPanel, QStringLiteral("Image1"), {20, 64});
+    m_logoLabel = pictureLabel(m_aboutPanel, QStringLiteral("logoLabel"), {20, 8});
+    m_productNameLabel = blueLabel(
+        m_aboutPanel, QStringLiteral("productNameLabel"), QStringLiteral("Kestrune"), songFont(12, true), {112, 16});
+    m_versionLabel
+        = blueLabel(m_aboutPanel, QStringLiteral("versionLabel"), QStringLiteral("Ver " KESTRUNE_SHORT_VERSION),
+            fontOf({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, 13),
+            {216, 14});
+    m_bannerLabel = pictureLabel(m_aboutPanel, QStringLiteral("bannerLabel"), {20, 64});
 
-    cwHyperLink1 = link(AboutPanel, QStringLiteral("cwHyperLink1"), WebSiteCaption, WebSiteAddress, {16, 88});
-    cwHyperLink3 = link(AboutPanel, QStringLiteral("cwHyperLink3"), HomePageAddress, MoreProgramsAddress, {16, 108});
-    cwHyperLink2 = link(AboutPanel, QStringLiteral("cwHyperLink2"), MessengerCaption, MessengerMailAddress, {16, 130});
+    m_webSiteLink = link(m_aboutPanel, QStringLiteral("webSiteLink"), WebSiteCaption, WebSiteAddress, {16, 88});
+    m_moreProgramsLink
+        = link(m_aboutPanel, QStringLiteral("moreProgramsLink"), HomePageAddress, MoreProgramsAddress, {16, 108});
+    m_messengerLink
+        = link(m_aboutPanel, QStringLiteral("messengerLink"), MessengerCaption, MessengerMailAddress, {16, 130});
 
-    OKButton = new QPushButton(QStringLiteral("确 定"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setFont(songFont(12));
-    OKButton->setGeometry(207, 156, 50, 25);
-    OKButton->setDefault(true);
-    OKButton->raise();
-    connect(OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
+    m_okButton = new QPushButton(QStringLiteral("确 定"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setFont(songFont(12));
+    m_okButton->setGeometry(207, 156, 50, 25);
+    m_okButton->setDefault(true);
+    m_okButton->raise();
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    loadPicture(ProgramIcon, options.logoPicture.isEmpty() ? QString::fromUtf16(LogoPicture) : options.logoPicture);
-    loadPicture(Image1, options.bannerPicture.isEmpty() ? QString::fromUtf16(BannerPicture) : options.bannerPicture);
+    loadPicture(m_logoLabel, options.logoPicture.isEmpty() ? QString::fromUtf16(LogoPicture) : options.logoPicture);
+    loadPicture(
+        m_bannerLabel, options.bannerPicture.isEmpty() ? QString::fromUtf16(BannerPicture) : options.bannerPicture);
 }
 
-void TForm2::OKButtonClick()
-{
-    accept();
-}
-
-void TForm2::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     centreOnScreen(*this);

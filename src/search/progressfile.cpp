@@ -1,4 +1,4 @@
-#include "files/progressfile.h"
+#include "search/progressfile.h"
 
 #include "base/atomicfile.h"
 #include "base/errors.h"
