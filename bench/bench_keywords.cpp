@@ -196,8 +196,12 @@ public:
     void setTimerEnabled(bool) override { }
     int intervalSeconds() override { return 8; }
     void navigate(const std::string& url) override { benchmark::DoNotOptimize(url.size()); }
-    std::u16string pageText() override { return {}; }
+    std::optional<std::u16string> pageText() override { return std::u16string(); }
+    std::u16string pageTextAtLoad() override { return {}; }
+    bool holdsRequestedPage() override { return true; }
     void saveProgress() override { }
+    void showRunStatus(std::string_view) override { }
+    void alertUser(std::string_view) override { }
 };
 
 void BM_StartHugeKeyword(benchmark::State& state)

@@ -38,7 +38,7 @@ namespace kestrune {
 MainWindow::MainWindow(Options options)
     : m_options(std::move(options))
     , m_runHost(std::make_unique<WindowRunHost>(*this))
-    , m_search(std::make_unique<SearchRun>(m_run, *m_runHost))
+    , m_search(std::make_unique<SearchRun>(m_run, *m_runHost, m_options.runWaits))
 {
     setObjectName(QStringLiteral("mainWindow"));
 
@@ -94,6 +94,14 @@ MainWindow::MainWindow(Options options)
     m_pageView->setObjectName(QStringLiteral("pageView"));
     viewBox->addWidget(m_pageView);
     connect(m_pageView, &PageView::readFinished, this, &MainWindow::runAfterRead, Qt::QueuedConnection);
+    // A load's end that comes during a read is taken up after it, unless a newer navigation has
+    // made it stale by then.
+    connect(m_pageView, &PageView::loadEnded, this, [this](PageLoad result, int httpStatus, quint64 serial) {
+        afterRead([this, result, httpStatus, serial] {
+            if (serial == m_pageView->serial())
+                m_search->loadEnded(result, httpStatus);
+        });
+    });
 
     setCentralWidget(central);
 

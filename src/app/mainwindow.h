@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/runstate.h"
+#include "search/searchrun.h"
 #include "ui/dialogs.h"
 
 #include <QMainWindow>
@@ -30,7 +31,6 @@ class ResultListModel;
 struct MergeOutcome;
 class ResultListView;
 class WindowRunHost;
-class SearchRun;
 class AboutBox;
 class LenientSpinBox;
 class PageView;
@@ -55,6 +55,8 @@ public:
             mergeFiles;
         // The machine's own address for the online check; empty for the host name's address.
         std::function<std::string()> localAddress;
+        // How long the run waits for a slow page and at most between tries of a failed one.
+        RunWaits runWaits;
     };
     using MergeFiles = decltype(Options::mergeFiles);
 

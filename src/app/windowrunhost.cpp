@@ -1,6 +1,7 @@
 #include "app/windowrunhost.h"
 
 #include "app/mainwindow.h"
+#include "base/constants.h"
 #include "search/localaddress.h"
 #include "search/pageview.h"
 #include "search/resultlistmodel.h"
@@ -8,6 +9,8 @@
 #include "ui/lenientspinbox.h"
 #include "ui/qtstrings.h"
 
+#include <QApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 
@@ -90,9 +93,36 @@ void WindowRunHost::navigate(const std::string& url)
     m_window.m_pageView->navigate(QString::fromLatin1(url.data(), qsizetype(url.size())));
 }
 
-std::u16string WindowRunHost::pageText()
+std::optional<std::u16string> WindowRunHost::pageText()
 {
-    return m_window.m_pageView->bodyText().toStdU16String();
+    const std::optional<QString> text = m_window.m_pageView->readText();
+    if (!text)
+        return std::nullopt;
+    return text->toStdU16String();
+}
+
+std::u16string WindowRunHost::pageTextAtLoad()
+{
+    return m_window.m_pageView->textAtLoad().toStdU16String();
+}
+
+bool WindowRunHost::holdsRequestedPage()
+{
+    return m_window.m_pageView->holdsRequestedDocument();
+}
+
+void WindowRunHost::showRunStatus(std::string_view text)
+{
+    m_window.m_trayIcon->setToolTip(fromUtf8(ApplicationTitle) + u'\n' + fromUtf8(text));
+}
+
+void WindowRunHost::alertUser(std::string_view text)
+{
+    if (m_window.isVisible() && !m_window.isMinimized())
+        return;
+    if (m_window.trayUsable())
+        m_window.m_trayIcon->showMessage(fromUtf8(ApplicationTitle), fromUtf8(text), QSystemTrayIcon::Information);
+    QApplication::alert(&m_window);
 }
 
 void WindowRunHost::saveProgress()

@@ -29,8 +29,12 @@ public:
     void setTimerEnabled(bool enabled) override;
     int intervalSeconds() override;
     void navigate(const std::string& url) override;
-    std::u16string pageText() override;
+    std::optional<std::u16string> pageText() override;
+    std::u16string pageTextAtLoad() override;
+    bool holdsRequestedPage() override;
     void saveProgress() override;
+    void showRunStatus(std::string_view text) override;
+    void alertUser(std::string_view text) override;
 
 private:
     MainWindow& m_window;

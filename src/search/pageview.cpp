@@ -6,7 +6,7 @@
 
 namespace kestrune {
 
-QString PageView::bodyText()
+std::optional<QString> PageView::readText()
 {
     const bool outer = std::exchange(m_reading, true);
     const auto done = qScopeGuard([this, outer] {

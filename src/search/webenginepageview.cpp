@@ -8,9 +8,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -73,6 +75,12 @@ WebEnginePageView::WebEnginePageView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this, &WebEnginePageView::loadingChanged);
+    connect(m_view->page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        // The answer to the request has arrived once the view's document is at its place.
+        if (samePlace(m_requested, url))
+            m_committed = true;
+    });
 }
 
 WebEnginePageView::~WebEnginePageView()
@@ -94,15 +102,65 @@ bool WebEnginePageView::eventFilter(QObject* watched, QEvent* event)
 
 void WebEnginePageView::navigate(const QString& url)
 {
-    m_view->load(QUrl(url, QUrl::StrictMode));
+    beginNavigation();
+    m_requested = QUrl(url, QUrl::StrictMode);
+    m_committed = false;
+    m_view->load(m_requested);
 }
 
-QString WebEnginePageView::readBodyText()
+bool WebEnginePageView::holdsRequestedDocument() const
+{
+    return m_committed;
+}
+
+void WebEnginePageView::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+
+    LoadFacts facts;
+    const auto domain = info.errorDomain();
+    const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+    const bool stopped = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
+    facts.end = failed ? LoadFacts::End::Failed : stopped ? LoadFacts::End::Stopped : LoadFacts::End::Succeeded;
+    // Cut short by the next navigation (net::ERR_ABORTED, or a stop of another address than the
+    // view's): it says nothing of the request.
+    facts.aborted = (failed && info.errorCode() == -3) || (stopped && info.url() != m_view->page()->url());
+    facts.networkError = failed && domain != QWebEngineLoadingInfo::NoErrorDomain
+        && domain != QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    facts.samePlace = samePlace(m_requested, info.url());
+    facts.httpStatus = domain == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode() : 0;
+    const std::optional<PageLoad> result = classifyLoad(facts);
+    if (!result)
+        return;
+    if (*result == PageLoad::Came) {
+        m_committed = true;
+        takeTextAtLoad();
+    }
+    emit loadEnded(*result, facts.httpStatus, serial());
+}
+
+void WebEnginePageView::takeTextAtLoad()
+{
+    // Asked now and answered whenever the renderer gets to it: a page whose script starts to spin
+    // once loaded has already handed its text over.
+    QWebEnginePage* page = m_view->page();
+    if (page->renderProcessPid() <= 0)
+        return;
+    const quint64 navigation = serial();
+    QPointer<WebEnginePageView> self(this);
+    page->runJavaScript(readScript(), QWebEngineScript::ApplicationWorld, [self, navigation](const QVariant& result) {
+        if (self && self->serial() == navigation)
+            self->setTextAtLoad(withCrLf(result.toString()));
+    });
+}
+
+std::optional<QString> WebEnginePageView::readBodyText()
 {
     // A renderer that crashed or was ended holds no document; asking it would only wait.
     QWebEnginePage* page = m_view->page();
     if (page->renderProcessPid() <= 0)
-        return {};
+        return std::nullopt;
 
     // The script runs in a world of its own, so that the page's scripts can neither fake nor hide
     // the text. The renderer answers asynchronously: wait for it, but not for ever, and take no
@@ -128,7 +186,7 @@ QString WebEnginePageView::readBodyText()
     answer->loop = nullptr; // a late answer finds nobody waiting
     if (!answer->arrived) {
         endRenderer();
-        return {};
+        return std::nullopt;
     }
     // A page that was stopped for its size would keep its renderer busy taking it down while the
     // next page waits: once read, it goes with its renderer.
@@ -148,6 +206,16 @@ void WebEnginePageView::endRenderer()
     QTimer::singleShot(EndRendererTimeoutMs, &loop, &QEventLoop::quit);
     if (page->endRenderer())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool samePlace(const QUrl& requested, const QUrl& url)
+{
+    if (requested == url)
+        return true;
+    const auto web = [](const QUrl& u) { return u.scheme() == u"http" || u.scheme() == u"https"; };
+    const auto path = [](const QUrl& u) { return u.path().isEmpty() ? QStringLiteral("/") : u.path(); };
+    return web(requested) && web(url) && requested.host().compare(url.host(), Qt::CaseInsensitive) == 0
+        && requested.port() == url.port() && path(requested) == path(url);
 }
 
 QString withCrLf(const QString& text)

@@ -2,6 +2,9 @@
 
 #include "search/pageview.h"
 
+#include <QUrl>
+
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWebEngineProfile;
 
@@ -22,6 +25,7 @@ public:
     ~WebEnginePageView() override;
 
     void navigate(const QString& url) override;
+    bool holdsRequestedDocument() const override;
 
     QWebEngineView* view() const { return m_view; }
 
@@ -29,14 +33,21 @@ public:
     static QWebEngineProfile* profile();
 
 protected:
-    QString readBodyText() override;
+    std::optional<QString> readBodyText() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void endRenderer();
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void takeTextAtLoad();
 
     QWebEngineView* m_view = nullptr;
+    QUrl m_requested;
+    bool m_committed = false; // the view's document is the answer to the request
 };
+
+// Whether `url` is on the host and path of `requested`, the same place whether by http or https.
+bool samePlace(const QUrl& requested, const QUrl& url);
 
 // Line breaks as CR LF: every LF that has no CR before it gets one.
 QString withCrLf(const QString& text);

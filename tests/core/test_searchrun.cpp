@@ -37,6 +37,14 @@ public:
     std::vector<std::string> urls;
     std::vector<std::string> errors; // what the error box showed
     std::function<std::u16string(const std::string& url)> pages;
+    // How each request's load ends, in turn; a page comes when nothing is scripted, and an empty
+    // entry leaves it loading.
+    std::deque<std::optional<std::pair<PageLoad, int>>> loads;
+    bool answers = true; // the renderer answers a read
+    bool holdsPage = true; // the view's document is the one requested
+    std::u16string textAtLoad;
+    std::string runStatus; // the tray icon's tooltip
+    std::vector<std::string> alerts;
     bool failRead = false;
     bool failSave = false;
     int saves = 0;
@@ -110,13 +118,29 @@ public:
         armed = enabled;
     }
     int intervalSeconds() override { return interval; }
-    void navigate(const std::string& url) override { urls.push_back(url); }
-    std::u16string pageText() override
+    void navigate(const std::string& url) override
+    {
+        urls.push_back(url);
+        std::optional<std::pair<PageLoad, int>> load = std::pair {PageLoad::Came, 200};
+        if (!loads.empty()) {
+            load = loads.front();
+            loads.pop_front();
+        }
+        if (load)
+            run.loadEnded(load->first, load->second);
+    }
+    std::optional<std::u16string> pageText() override
     {
         if (failRead)
             throw Error("Interface not supported");
+        if (!answers)
+            return std::nullopt;
         return pages && !urls.empty() ? pages(urls.back()) : std::u16string();
     }
+    std::u16string pageTextAtLoad() override { return textAtLoad; }
+    bool holdsRequestedPage() override { return holdsPage; }
+    void showRunStatus(std::string_view text) override { runStatus = text; }
+    void alertUser(std::string_view text) override { alerts.emplace_back(text); }
     void addPageNumbers() override
     {
         struct Sink : NumberSink {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <filesystem>
 
@@ -18,15 +19,25 @@ class FakePageView : public PageView {
 public:
     using PageView::PageView;
 
-    void navigate(const QString& url) override { urls.append(url); }
+    // Every page comes at once, unless `load` says otherwise.
+    void navigate(const QString& url) override
+    {
+        beginNavigation();
+        urls.append(url);
+        if (load)
+            emit loadEnded(*load, httpStatus, serial());
+    }
+    bool holdsRequestedDocument() const override { return true; }
 
     QStringList urls;
     QString text;
+    std::optional<PageLoad> load = PageLoad::Came; // nothing: the page is still loading
+    int httpStatus = 200;
     // Runs inside every read, as what arrives while a real view waits for its renderer would.
     std::function<void()> duringRead;
 
 protected:
-    QString readBodyText() override
+    std::optional<QString> readBodyText() override
     {
         if (duringRead)
             duringRead();
