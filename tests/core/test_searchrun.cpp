@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace kestrune;
 
@@ -25,8 +26,13 @@ constexpr Commands Stopped {true, false, true};
 // The main window as the run sees it, with a timer that runs on the test's time.
 class FakeHost : public RunHost {
 public:
+    explicit FakeHost(RunWaits waits = {})
+        : run(state, *this, waits)
+    {
+    }
+
     RunState state;
-    SearchRun run {state, *this};
+    SearchRun run;
 
     std::string address; // "" as when the host name does not resolve
     std::deque<std::optional<std::string>> entries;
@@ -525,6 +531,215 @@ TEST_F(Run, StopBeforeAnyRunOnlySwitchesTheCommands)
     EXPECT_EQ(host.commands, Stopped);
     EXPECT_EQ(host.panels[6], "终止搜索...");
     EXPECT_FALSE(host.armed);
+}
+
+} // namespace
+
+namespace {
+
+std::pair<PageLoad, int> came()
+{
+    return {PageLoad::Came, 200};
+}
+
+// A page that does not come keeps the run on it: it is asked for again after a wait that starts
+// at the interval and doubles up to the cap, and nothing is read from it; once it comes the run
+// goes on as if nothing had happened, and the next failure waits the interval again.
+TEST(RunWaits, APageThatDoesNotComeIsAskedForAgain)
+{
+    struct Case {
+        std::pair<PageLoad, int> fault;
+        const char* status; // panel 6 during a wait of 2 seconds
+    };
+    const Case table[] = {
+        {{PageLoad::NetworkFailure, 0}, "网络连接失败，2秒后重试..."},
+        {{PageLoad::ServerBusy, 503}, "搜索引擎繁忙(HTTP 503)，2秒后重试..."},
+        {{PageLoad::ServerBusy, 429}, "搜索引擎繁忙(HTTP 429)，2秒后重试..."},
+    };
+    for (const Case& c : table) {
+        FakeHost host(RunWaits {60000, 5000});
+        host.setKeywords({"k0", "k1"});
+        host.interval = 2;
+        host.pages = [](const std::string& u) {
+            const bool k0 = wordOf(u) == "k0";
+            return page({k0 ? "1380000001" + std::to_string(pnOf(u) / 10) : "13800000020"}, k0 && pnOf(u) == 0);
+        };
+        // k0's second page fails four times, then comes; k1's first page fails once.
+        host.loads = {came(), c.fault, c.fault, c.fault, c.fault, came(), c.fault};
+        host.entries.push_back("0");
+        host.run.start();
+        host.advance(10000 + 2000);
+        ASSERT_EQ(host.urls.size(), 2u);
+        EXPECT_EQ(host.panels[6], c.status);
+        EXPECT_NE(host.runStatus.find(c.status), std::string::npos) << host.runStatus;
+        const auto waitBeforeNextRequest = [&host] {
+            const size_t before = host.urls.size();
+            int waited = 0;
+            while (host.urls.size() == before && waited < 3600 * 1000) {
+                host.advance(1);
+                ++waited;
+            }
+            host.advance(2000); // the interval to the tick of the new request
+            return waited;
+        };
+        // The interval, twice as long, then the cap.
+        EXPECT_EQ(waitBeforeNextRequest(), 2000);
+        EXPECT_EQ(waitBeforeNextRequest(), 4000);
+        EXPECT_EQ(waitBeforeNextRequest(), 5000);
+        EXPECT_EQ(waitBeforeNextRequest(), 5000);
+        ASSERT_EQ(host.urls.size(), 7u);
+        EXPECT_EQ(std::set<std::string>(host.urls.begin() + 1, host.urls.begin() + 6).size(), 1u) << "the same page";
+        EXPECT_EQ(host.results.size(), 2u) << "nothing is read from a page that did not come";
+        EXPECT_EQ(host.urls.back(), url("k1", 0));
+        host.advance(2000);
+        EXPECT_EQ(host.panels[6], c.status) << "after a page that came, the wait starts at the interval again";
+        EXPECT_EQ(waitBeforeNextRequest(), 2000);
+        EXPECT_EQ(host.saves, 1);
+        EXPECT_EQ(host.results.size(), 3u);
+        EXPECT_TRUE(host.alerts.size() == 1u && host.alerts[0] == "搜索已经结束!");
+    }
+}
+
+TEST(RunWaits, FailedPagesAreAllReadInOrderOnceTheyCome)
+{
+    FakeHost host;
+    host.setKeywords({"k0", "k1", "k2"});
+    host.interval = 1;
+    host.pages = [](const std::string& u) {
+        return page({"138" + std::to_string(10000000 + (wordOf(u)[1] - '0') * 100 + pnOf(u))}, pnOf(u) == 0);
+    };
+    // The network is gone for a while in the middle of the run.
+    host.loads = {came(), came(), {{PageLoad::NetworkFailure, 0}}, {{PageLoad::NetworkFailure, 0}},
+        {{PageLoad::NetworkFailure, 0}}};
+    host.entries.push_back("0");
+    host.run.start();
+    host.advance(10000 + 60000);
+    std::vector<std::string> distinct;
+    for (const std::string& u : host.urls)
+        if (distinct.empty() || distinct.back() != u)
+            distinct.push_back(u);
+    EXPECT_EQ(distinct,
+        (std::vector<std::string> {
+            url("k0", 0), url("k0", 10), url("k1", 0), url("k1", 10), url("k2", 0), url("k2", 10)}));
+    EXPECT_EQ(host.results.size(), 6u);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.savedKeywordPos, 3) << "the file ends at the last keyword";
+    EXPECT_EQ(host.panels[6], "搜索已经结束!");
+}
+
+TEST(RunWaits, ARedirectAwayHoldsTheRunUntilTheViewIsBack)
+{
+    FakeHost host;
+    host.setKeywords({"k0", "k1"});
+    host.interval = 3;
+    host.pages = [](const std::string& u) { return page({wordOf(u) == "k0" ? "13800000001" : "13800000002"}, false); };
+    host.loads = {{{PageLoad::RedirectedAway, 200}}};
+    host.entries.push_back("0");
+    host.run.start();
+    host.advance(10000);
+    EXPECT_FALSE(host.armed) << "no request while the engine asks for a person";
+    EXPECT_EQ(host.panels[6], "搜索引擎要求验证，请在右边的网页中完成，完成后搜索自动继续...");
+    EXPECT_EQ(host.alerts, std::vector<std::string> {host.panels[6]});
+    EXPECT_NE(host.runStatus.find("关键字 1/2"), std::string::npos) << host.runStatus;
+    host.advance(3600 * 1000);
+    EXPECT_EQ(host.urls.size(), 1u);
+    EXPECT_TRUE(host.results.empty());
+
+    // The person's own pages in the view change nothing until one is the result page again.
+    host.run.loadEnded(PageLoad::RedirectedAway, 200);
+    host.run.loadEnded(PageLoad::NetworkFailure, 0);
+    EXPECT_FALSE(host.armed);
+    host.run.loadEnded(PageLoad::Came, 200);
+    EXPECT_TRUE(host.armed);
+    host.advance(2999);
+    EXPECT_TRUE(host.results.empty());
+    host.advance(1);
+    EXPECT_TRUE(host.results.contains("13800000001")) << "the page the view came back to is read";
+    EXPECT_EQ(host.urls.back(), url("k1", 0));
+    host.advance(3000);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.results.size(), 2u);
+}
+
+// A page still loading at its tick is waited for: it is read once it comes, or at the end of the
+// wait as far as it came, or counted as failed when nothing of it arrived.
+TEST(RunWaits, ASlowPageIsWaitedFor)
+{
+    enum class Then { Comes, WaitRunsOutHoldingIt, WaitRunsOutWithNothing };
+    for (Then then : {Then::Comes, Then::WaitRunsOutHoldingIt, Then::WaitRunsOutWithNothing}) {
+        FakeHost host(RunWaits {20000, 600000});
+        host.setKeywords({"k0"});
+        host.interval = 2;
+        host.pages = [](const std::string&) { return page({"13800000001"}, false); };
+        host.loads = {std::nullopt};
+        host.holdsPage = then != Then::WaitRunsOutWithNothing;
+        host.entries.push_back("0");
+        host.run.start();
+        host.advance(10000);
+        EXPECT_TRUE(host.results.empty()) << "not read while it loads";
+        EXPECT_TRUE(host.armed);
+        if (then == Then::Comes) {
+            host.advance(5000);
+            host.run.loadEnded(PageLoad::Came, 200);
+            EXPECT_TRUE(host.results.contains("13800000001"));
+            EXPECT_EQ(host.saves, 1);
+            continue;
+        }
+        host.advance(19999);
+        EXPECT_TRUE(host.results.empty());
+        host.advance(1);
+        if (then == Then::WaitRunsOutHoldingIt) {
+            EXPECT_TRUE(host.results.contains("13800000001"));
+            EXPECT_EQ(host.saves, 1);
+        } else {
+            EXPECT_EQ(host.panels[6], "网络连接失败，2秒后重试...");
+            EXPECT_EQ(host.saves, 0);
+            host.advance(2000);
+            EXPECT_EQ(host.urls, (std::vector<std::string> {url("k0", 0), url("k0", 0)}));
+        }
+    }
+}
+
+TEST(RunWaits, AHungRendererAtTheTickGivesTheTextOfTheLoad)
+{
+    FakeHost host;
+    host.setKeywords({"k0"});
+    host.interval = 2;
+    host.answers = false;
+    host.textAtLoad = page({"13800000001"}, true);
+    host.entries.push_back("0");
+    host.run.start();
+    host.advance(10000);
+    EXPECT_TRUE(host.results.contains("13800000001"));
+    EXPECT_EQ(host.urls.back(), url("k0", 10)) << "its page links are read too";
+}
+
+// A stop during a wait ends the run at once; the progress file then names the keyword in
+// progress, so that a resumed run searches it again.
+TEST(RunWaits, AStopDuringAWaitEndsTheRunAtOnce)
+{
+    const std::optional<std::pair<PageLoad, int>> faults[]
+        = {std::pair {PageLoad::NetworkFailure, 0}, std::pair {PageLoad::RedirectedAway, 200}, std::nullopt};
+    for (const auto& fault : faults) {
+        FakeHost host;
+        host.setKeywords({"k0", "k1", "k2"});
+        host.interval = 2;
+        host.pages = [](const std::string&) { return page({"13800000001"}, false); };
+        host.loads = {came(), fault};
+        host.entries.push_back("0");
+        host.run.start();
+        host.advance(10000 + 2000);
+        ASSERT_EQ(host.urls.size(), 2u);
+        EXPECT_EQ(host.saves, 0);
+        host.run.stop();
+        EXPECT_EQ(host.saves, 1);
+        EXPECT_EQ(host.savedKeywordPos, 2) << "k1, the keyword in progress, is the one last started";
+        EXPECT_EQ(host.panels[6], "搜索已经结束!");
+        EXPECT_FALSE(host.armed);
+        EXPECT_EQ(host.commands, Stopped);
+        host.advance(3600 * 1000);
+        EXPECT_EQ(host.urls.size(), 2u) << "nothing more is requested";
+    }
 }
 
 } // namespace
