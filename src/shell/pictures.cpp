@@ -38,8 +38,8 @@ QIcon toolButtonIcon(const QString& name)
     // the application's scale is above 1 while the icon is built, and would file them as 16.
     QIcon icon;
     const QString base = QStringLiteral(":/pictures/toolbar/") + name;
-    for (const auto& [look, mode] : {std::pair {QStringLiteral(""), QIcon::Normal},
-             std::pair {QStringLiteral("-disabled"), QIcon::Disabled}}) {
+    for (const auto& [look, mode] :
+        {std::pair {QStringLiteral(""), QIcon::Normal}, std::pair {QStringLiteral("-disabled"), QIcon::Disabled}}) {
         icon.addFile(base + look + QStringLiteral(".png"), QSize(16, 16), mode);
         icon.addFile(base + look + QStringLiteral("@2x.png"), QSize(32, 32), mode);
     }

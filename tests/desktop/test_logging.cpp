@@ -1,7 +1,7 @@
 #include "shell/logging.h"
 
-#include <QString>
 #include <QLoggingCategory>
+#include <QString>
 
 #include <gtest/gtest.h>
 

@@ -215,7 +215,8 @@ TEST(Pictures, TwiceTheScaleHasPicturesDrawnForIt)
     for (const char* name : {"import", "search", "stop", "save", "progress", "merge", "home", "about", "exit"}) {
         const QIcon icon = toolButtonIcon(QString::fromLatin1(name));
         for (const auto& [mode, look] : {std::pair {QIcon::Normal, ""}, std::pair {QIcon::Disabled, "-disabled"}}) {
-            const QString base = QStringLiteral(":/pictures/toolbar/%1%2").arg(QLatin1String(name), QLatin1String(look));
+            const QString base
+                = QStringLiteral(":/pictures/toolbar/%1%2").arg(QLatin1String(name), QLatin1String(look));
             const std::string label = base.toStdString();
             const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0, mode);
             EXPECT_EQ(sharp.size(), QSize(32, 32)) << label;
@@ -224,7 +225,8 @@ TEST(Pictures, TwiceTheScaleHasPicturesDrawnForIt)
             ASSERT_EQ(drawn.size(), QSize(32, 32)) << label;
             EXPECT_TRUE(argb(sharp.toImage()) == argb(drawn)) << label;
             EXPECT_FALSE(argb(drawn) == argb(QImage(base + QStringLiteral(".png")).scaled(32, 32))) << label;
-            EXPECT_TRUE(argb(icon.pixmap(QSize(16, 16), 1.0, mode).toImage()) == argb(QImage(base + QStringLiteral(".png"))))
+            EXPECT_TRUE(
+                argb(icon.pixmap(QSize(16, 16), 1.0, mode).toImage()) == argb(QImage(base + QStringLiteral(".png"))))
                 << label;
         }
     }
