@@ -8,16 +8,17 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev           # libFuzzer and the sanitizer runtimes
   # libraries
+  # (qt6-base-dev brings libqt6gui6, whose JPEG image plugin reads the about box's pictures)
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libicu-dev libjpeg-dev
+  libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # runtime: Chinese text, and a virtual display for screenshots
   fonts-wqy-microhei xvfb xauth x11-apps imagemagick
   # screenshots: a window manager, a notification area, and a way to click
   openbox trayer xdotool
-  # tests
-  desktop-file-utils util-linux python3
+  # tests; weston and qt6-wayland: the program as a native client of a headless Wayland compositor
+  desktop-file-utils util-linux python3 weston qt6-wayland
   # the Debian package (cpack -G DEB) and its checks
   dpkg-dev file lintian appstream
   # benchmarks: the Chinese locale that sort(1) is timed under

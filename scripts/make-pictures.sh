@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the program's pictures under resources/pictures from the drawings in this script
-# and the hand-drawn tool-bar pictures in resources/pictures/src/*.xpm. Needs ImageMagick 6 and
-# the fonts of fonts-dejavu-core and fonts-wqy-microhei. The results are committed; the build
-# does not run this script.
+# and the hand-drawn tool-bar pictures in resources/pictures/src/ (*.xpm pixel by pixel at 16 x 16,
+# *@2x.mvg as drawings at 32 x 32). Needs ImageMagick 6 and the fonts of fonts-dejavu-core and
+# fonts-wqy-microhei. The results are committed; the build does not run this script.
 set -euo pipefail
 cd "$(dirname "$0")/../resources/pictures"
 
@@ -19,16 +19,23 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p toolbar icon about
 
-# Tool-bar pictures, 16 x 16, and their disabled look: the dark parts of the picture in grey,
-# over a white copy one pixel down and right, as flat tool buttons showed it.
+# Tool-bar pictures: 16 x 16 from the hand-drawn src/<name>.xpm, and 32 x 32 for a screen at
+# twice the scale from the drawing src/<name>@2x.mvg (QIcon takes <name>@2x.png beside
+# <name>.png by itself). Each has its disabled look: the dark parts of the picture in grey, over a
+# white copy one (logical) pixel down and right, as flat tool buttons showed it.
+disabled() { # <picture> <size> <offset> <output>
+  "$im" "$1" -alpha on -fx "a > 0.5 && intensity < 0.7 ? 1 : 0" -alpha off "$work/mask.png"
+  "$im" -size "$2x$2" xc:'#808080' "$work/mask.png" -compose CopyOpacity -composite "$work/grey.png"
+  "$im" -size "$2x$2" xc:white "$work/mask.png" -compose CopyOpacity -composite "$work/white.png"
+  "$im" -size "$2x$2" xc:none "$work/white.png" -geometry "+$3+$3" -compose over -composite \
+    "$work/grey.png" -geometry +0+0 -composite "${png[@]}" "PNG32:$4"
+}
 for xpm in src/*.xpm; do
   name=$(basename "$xpm" .xpm)
   "$im" "$xpm" "${png[@]}" "PNG32:toolbar/$name.png"
-  "$im" "toolbar/$name.png" -alpha on -fx "a > 0.5 && intensity < 0.7 ? 1 : 0" -alpha off "$work/mask.png"
-  "$im" -size 16x16 xc:'#808080' "$work/mask.png" -compose CopyOpacity -composite "$work/grey.png"
-  "$im" -size 16x16 xc:white "$work/mask.png" -compose CopyOpacity -composite "$work/white.png"
-  "$im" -size 16x16 xc:none "$work/white.png" -geometry +1+1 -compose over -composite \
-    "$work/grey.png" -geometry +0+0 -composite "${png[@]}" "PNG32:toolbar/$name-disabled.png"
+  disabled "toolbar/$name.png" 16 1 "toolbar/$name-disabled.png"
+  "$im" -background none "mvg:src/$name@2x.mvg" "${png[@]}" "PNG32:toolbar/$name@2x.png"
+  disabled "toolbar/$name@2x.png" 32 2 "toolbar/$name-disabled@2x.png"
 done
 
 # The program icon: a kestrel seen from below on a blue tile. Drawn at 256 x 256, scaled down.
@@ -56,14 +63,5 @@ jpeg=(-strip -interlace none -quality 92 -sampling-factor 2x2)
 "$im" -size 188x18 gradient:'#FFFFFF'-'#C8DCF0' \
   -font "$chinese" -pointsize 10 -fill '#103A72' -gravity center -annotate +0+0 'Ostvel 工作室出品 · www.example.com' \
   "${jpeg[@]}" about/banner.jpg
-
-# Seeds for the JPEG fuzz target: the two pictures, and the logo as a progressive and as a
-# greyscale JPEG.
-seeds=../../fuzz/corpus/jpeg
-mkdir -p "$seeds"
-cp about/logo.jpg "$seeds/baseline-logo.jpg"
-cp about/banner.jpg "$seeds/baseline-banner.jpg"
-"$im" about/logo.jpg -strip -interlace JPEG -quality 80 "$seeds/progressive.jpg"
-"$im" about/logo.jpg -strip -colorspace Gray -quality 80 "$seeds/grey.jpg"
 
 echo "Pictures written to $(pwd)"

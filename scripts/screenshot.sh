@@ -4,8 +4,15 @@
 # about box, and a run against the tests' stand-in search engine.
 # Usage: scripts/screenshot.sh [folder]   (default docs/; needs a build: scripts/run.sh or
 # scripts/test.sh, and the packages of scripts/install-deps.sh)
+#        scripts/screenshot.sh --scale <factor> [folder]   only the main window, with Qt's
+#        QT_SCALE_FACTOR at <factor>, as main-window-<factor>x.png (for the pictures at scale)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scale=
+if [ "${1:-}" = --scale ]; then
+  scale=${2:?--scale needs a factor}
+  shift 2
+fi
 out=${1:-docs}
 program=build/bin/kestrune
 [ -x "$program" ] || { echo "Build first: $program is missing" >&2; exit 1; }
@@ -17,6 +24,23 @@ mkdir -p "$out"
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ -n "$scale" ]; then
+  xvfb-run -a -s "-screen 0 $((800 * ${scale%.*}))x$((600 * ${scale%.*}))x24" bash -c '
+    set -euo pipefail
+    program=$1 work=$2
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    QT_SCALE_FACTOR=$3 "$program" >/dev/null 2>&1 & pid=$!
+    main=$(xdotool search --sync --name "Kestrune.*主页" | head -1)
+    sleep 4
+    import -frame -window "$main" "$work/main-window.png"
+    kill "$pid"
+  ' _ "$program" "$work" "$scale"
+  cp "$work/main-window.png" "$out/main-window-${scale}x.png"
+  echo "Wrote $out/main-window-${scale}x.png"
+  exit 0
+fi
 
 # -ac: the run below goes in a UTS namespace of its own, where the X authority's host name differs.
 xvfb-run -a -s "-ac -screen 0 800x600x24" bash -c '

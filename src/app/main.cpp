@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "base/version.h"
 #include "shell/aboutbox.h"
+#include "shell/logging.h"
 #include "shell/pictures.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
@@ -75,6 +76,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRUNE_VERSION));
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
+    // The web engine's start-up report stays off the terminal unless the user has logging rules.
+    kestrune::setDefaultLoggingRules();
 
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

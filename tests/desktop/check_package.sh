@@ -33,10 +33,20 @@ if grep -v '^./usr/' <<<"$contents" | grep -q .; then
   fail "the package puts files outside /usr"
 fi
 
+# libqt6gui6 brings Qt's JPEG image plugin (imageformats/libqjpeg.so), which reads the about
+# box's pictures.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6webenginewidgets6 libqt6webenginecore6-bin libicu72 libjpeg62-turbo qt6-qpa-plugins; do
+for package in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6gui6 libicu72 qt6-qpa-plugins; do
   grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# The Wayland platform plugin, for a native window on a Wayland desktop.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q '\bqt6-wayland\b' <<<"$recommends" || fail "Recommends lacks qt6-wayland: $recommends"
+# apt can install it here: every dependency resolves (a dry run, which changes nothing).
+if command -v apt-get >/dev/null; then
+  apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get cannot install the package"; }
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = kestrune ] || fail "the package is not named kestrune"
 
 # lintian refuses nothing as root, but says so on every run.

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "base/codepage.h"
 #include "base/constants.h"
+#include "base/errors.h"
 #include "fakepageview.h"
 #include "findchild.h"
 #include "openedurls.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -211,6 +213,40 @@ TEST_F(Shell, ToolBarPicturesHaveAGreyedDisabledLook)
     }
 }
 
+// On a screen at twice the scale the tool-bar pictures, greyed or not, come from their 32-pixel
+// drawings, not from the 16-pixel ones stretched; the program icon (tray and window) has a
+// picture of each size the screen asks for.
+TEST(Pictures, TwiceTheScaleHasPicturesDrawnForIt)
+{
+    // Pixmaps keep their pixels premultiplied: both sides are compared so.
+    const auto argb = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    for (const char* name : {"import", "search", "stop", "save", "progress", "merge", "home", "about", "exit"}) {
+        const QIcon icon = toolButtonIcon(QString::fromLatin1(name));
+        for (const auto& [mode, look] : {std::pair {QIcon::Normal, ""}, std::pair {QIcon::Disabled, "-disabled"}}) {
+            const QString base
+                = QStringLiteral(":/pictures/toolbar/%1%2").arg(QLatin1String(name), QLatin1String(look));
+            const std::string label = base.toStdString();
+            const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0, mode);
+            EXPECT_EQ(sharp.size(), QSize(32, 32)) << label;
+            EXPECT_EQ(sharp.devicePixelRatio(), 2.0) << label;
+            const QImage drawn(base + QStringLiteral("@2x.png"));
+            ASSERT_EQ(drawn.size(), QSize(32, 32)) << label;
+            EXPECT_TRUE(argb(sharp.toImage()) == argb(drawn)) << label;
+            EXPECT_FALSE(argb(drawn) == argb(QImage(base + QStringLiteral(".png")).scaled(32, 32))) << label;
+            EXPECT_TRUE(
+                argb(icon.pixmap(QSize(16, 16), 1.0, mode).toImage()) == argb(QImage(base + QStringLiteral(".png"))))
+                << label;
+        }
+    }
+    const QIcon program = programIcon();
+    for (int size : {16, 24, 32, 64, 128}) {
+        const QImage image = program.pixmap(QSize(size, size), 2.0).toImage();
+        const QImage drawn(QStringLiteral(":/pictures/icon/kestrune-%1.png").arg(2 * size));
+        ASSERT_EQ(drawn.size(), QSize(2 * size, 2 * size)) << size;
+        EXPECT_TRUE(argb(image) == argb(drawn)) << size;
+    }
+}
+
 TEST_F(Shell, AboutBoxControls)
 {
     EXPECT_EQ(about.objectName(), QStringLiteral("aboutBox"));
@@ -223,7 +259,7 @@ TEST_F(Shell, AboutBoxControls)
     EXPECT_FALSE(about.windowIcon().isNull());
     EXPECT_TRUE(about.isHidden());
 
-    // The pictures, decoded by libjpeg, give the controls their sizes.
+    // The pictures, read through Qt's JPEG plugin, give the controls their sizes.
     EXPECT_EQ(child<QLabel>(about, "logoLabel")->geometry(), QRect(20, 8, 66, 46));
     EXPECT_EQ(child<QLabel>(about, "logoLabel")->pixmap().size(), QSize(66, 46));
     EXPECT_EQ(child<QLabel>(about, "bannerLabel")->geometry(), QRect(20, 64, 188, 18));
@@ -381,6 +417,43 @@ TEST_F(Shell, CommandsAndLinksOpenTheirAddresses)
         (QStringList {text(ContactMailAddress), text(HomePageAddress), text(HomePageAddress), text(WebSiteAddress),
             text(MoreProgramsAddress), text(MessengerMailAddress)}));
     EXPECT_TRUE(dialogs.seen().empty());
+}
+
+// A picture is either whole or refused with the reason, naming the file: Qt's JPEG plugin alone
+// would give a cut-off picture with its lower part grey.
+TEST_F(Shell, DamagedPicturesAreRefusedNamingTheFile)
+{
+    const std::string logo = readFile(std::filesystem::path(KESTRUNE_PICTURES_DIR) / "about" / "logo.jpg");
+    const QImage whole = readJpegPicture(QStringLiteral(":/pictures/about/logo.jpg"));
+    ASSERT_EQ(whole.size(), QSize(66, 46));
+    // A real picture, not a grey field: the logo's dark blue lettering is there.
+    bool lettering = false;
+    for (int y = 30; y < 46; ++y)
+        for (int x = 0; x < 66; ++x)
+            lettering |= qBlue(whole.pixel(x, y)) > 80 && qRed(whole.pixel(x, y)) < 80;
+    EXPECT_TRUE(lettering);
+
+    std::string headerless = logo;
+    headerless.replace(3, 200, 200, '\x55'); // the tables and the frame header overwritten
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "Not a JPEG file"},
+        {"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Not a JPEG file"},
+        {"start", logo.substr(0, 2), "Not a JPEG file"},
+        {"half", logo.substr(0, logo.size() / 2), "Premature end of JPEG file"},
+        {"end", logo.substr(0, logo.size() - 2), "Premature end of JPEG file"},
+        {"header", headerless, "Unable to read image data"},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir / (std::string(c.name) + ".jpg");
+        writeFile(path, c.bytes);
+        EXPECT_THAT([&] { readJpegPicture(QString::fromStdString(path.string())); },
+            testing::ThrowsMessage<Error>(testing::StrEq(path.string() + ": Damaged JPEG picture: " + c.reason)))
+            << c.name;
+    }
 }
 
 TEST_F(Shell, DamagedOrMissingPictureIsReportedAndTheBoxStillWorks)
