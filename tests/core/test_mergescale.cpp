@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <random>
+#include <thread>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -75,6 +78,38 @@ TEST(DigitKeys, SortedAndFreeOfRepeats)
     all.erase(std::unique(all.begin(), all.end()), all.end());
     EXPECT_EQ(sorted, all);
     EXPECT_EQ(keys.count(), 0u);
+}
+
+// A failure on the thread that sorts ahead (memory that runs out, say) is thrown to the caller
+// while it takes the keys; it is handed over with the ordering that ThreadSanitizer checks.
+TEST(DigitKeys, AFailureOfTheSortingThreadReachesTheCaller)
+{
+    const HangAlarm alarm(60);
+    std::mt19937_64 random(12);
+    DigitKeys keys;
+    for (size_t i = 0; i < DigitKeys::SortAheadFrom; ++i) {
+        uint64_t key;
+        ASSERT_TRUE(packDigits(std::to_string(10000000000ull + random() % 90000000000ull), key));
+        keys.add(key);
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> failed {false};
+    keys.setSortHook([&](size_t) {
+        if (std::this_thread::get_id() != caller) {
+            failed = true;
+            failed.notify_all();
+            throw std::bad_alloc();
+        }
+        // The caller sorts its first bucket only once the other thread has failed.
+        failed.wait(false);
+    });
+    const uint64_t* part;
+    size_t count;
+    EXPECT_THROW(
+        {
+            while (keys.takeSorted(part, count)) { }
+        },
+        std::bad_alloc);
 }
 
 // The lines of data kept in a buffer of the caller's, read in pieces of any size, are the lines of
