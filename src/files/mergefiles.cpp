@@ -180,66 +180,90 @@ std::filesystem::path spillFolder(const AtomicFile& output)
 // Merges sorted parts of the output, which came from the inputs in this order, into the output:
 // a k-way merge through a heap of the parts' head lines. Of lines that two parts hold, the earlier
 // part's is written.
-size_t mergeRuns(std::vector<SpillFile>& runs, const LineOrder& order, size_t budget, const OutputSink& write)
-{
-    const WeightTable* weights = order.weights();
-    MixedOrder mixed(order, weights);
-    const size_t bufferSize = std::clamp<size_t>(budget / 2 / runs.size(), size_t(64) << 10, size_t(4) << 20);
-    std::vector<RunReader> readers;
-    std::vector<MixedLine> heads(runs.size());
-    readers.reserve(runs.size());
-    for (const SpillFile& run : runs)
-        readers.emplace_back(run, bufferSize);
+class RunMerge {
+public:
+    RunMerge(const std::vector<SpillFile>& runs, const LineOrder& order, size_t budget)
+        : m_order(order)
+        , m_weights(order.weights())
+        , m_mixed(order, m_weights)
+        , m_heads(runs.size())
+    {
+        const size_t bufferSize = std::clamp<size_t>(budget / 2 / runs.size(), size_t(64) << 10, size_t(4) << 20);
+        m_readers.reserve(runs.size());
+        for (const SpillFile& run : runs)
+            m_readers.emplace_back(run, bufferSize);
+        for (size_t run = 0; run < runs.size(); ++run) {
+            if (advance(run))
+                m_heap.push_back(run);
+        }
+        std::make_heap(m_heap.begin(), m_heap.end(), after());
+    }
 
-    const auto advance = [&](size_t run) {
+    void writeTo(LineWriter& out)
+    {
+        while (!m_heap.empty()) {
+            const size_t least = pop();
+            out.line(m_heads[least].text);
+            // Its duplicates in later parts are on top now.
+            while (!m_heap.empty() && m_mixed.compare(m_heads[m_heap.front()], m_heads[least]) == 0)
+                pushNext(pop());
+            pushNext(least);
+        }
+    }
+
+private:
+    // The heap's order: the least line on top; of equal ones, the earlier part's.
+    struct After {
+        RunMerge* merge;
+        bool operator()(size_t a, size_t b) const
+        {
+            const int c = merge->m_mixed.compare(merge->m_heads[a], merge->m_heads[b]);
+            return c != 0 ? c > 0 : a > b;
+        }
+    };
+    After after() { return After {this}; }
+
+    size_t pop()
+    {
+        std::pop_heap(m_heap.begin(), m_heap.end(), after());
+        const size_t run = m_heap.back();
+        m_heap.pop_back();
+        return run;
+    }
+
+    // The part's next line onto the heap, if it has one.
+    void pushNext(size_t run)
+    {
+        if (advance(run)) {
+            m_heap.push_back(run);
+            std::push_heap(m_heap.begin(), m_heap.end(), after());
+        }
+    }
+
+    // Moves a part's head to its next line; false after the last.
+    bool advance(size_t run)
+    {
         try {
-            if (!readers[run].next())
+            if (!m_readers[run].next())
                 return false;
         } catch (const InOutError&) {
             throw StreamError(StreamError::Kind::Read);
         }
-        MixedLine& head = heads[run];
-        head.text = readers[run].line();
-        head.isDigits = order.digitsSortByBytes() && packDigits(head.text, head.digits);
+        MixedLine& head = m_heads[run];
+        head.text = m_readers[run].line();
+        head.isDigits = m_order.digitsSortByBytes() && packDigits(head.text, head.digits);
         uint64_t chunk;
-        head.covered = weights && weights->covers(head.text, chunk);
+        head.covered = m_weights && m_weights->covers(head.text, chunk);
         return true;
-    };
-    // The least line on top; of equal ones, the earlier part's.
-    const auto after = [&](size_t a, size_t b) {
-        const int c = mixed.compare(heads[a], heads[b]);
-        return c != 0 ? c > 0 : a > b;
-    };
-    std::vector<size_t> heap;
-    for (size_t run = 0; run < runs.size(); ++run) {
-        if (advance(run))
-            heap.push_back(run);
     }
-    std::make_heap(heap.begin(), heap.end(), after);
 
-    LineWriter out(write);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), after);
-        const size_t least = heap.back();
-        heap.pop_back();
-        out.line(heads[least].text);
-        // Its duplicates in later parts are on top now.
-        while (!heap.empty() && mixed.compare(heads[heap.front()], heads[least]) == 0) {
-            std::pop_heap(heap.begin(), heap.end(), after);
-            const size_t same = heap.back();
-            if (advance(same))
-                std::push_heap(heap.begin(), heap.end(), after);
-            else
-                heap.pop_back();
-        }
-        if (advance(least)) {
-            heap.push_back(least);
-            std::push_heap(heap.begin(), heap.end(), after);
-        }
-    }
-    out.flush();
-    return out.count();
-}
+    const LineOrder& m_order;
+    const WeightTable* const m_weights;
+    MixedOrder m_mixed;
+    std::vector<RunReader> m_readers;
+    std::vector<MixedLine> m_heads;
+    std::vector<size_t> m_heap;
+};
 
 // One merge of files: the inputs read into the merger, in sorted parts on disk where they do not
 // fit the budget, then the output written from the merger or from the parts.
@@ -285,7 +309,10 @@ public:
             lines = m_merger.writeSorted(toOutput);
         } else {
             spill();
-            lines = mergeRuns(m_runs, m_order, m_budget, toOutput);
+            LineWriter out(toOutput);
+            RunMerge(m_runs, m_order, m_budget).writeTo(out);
+            out.flush();
+            lines = out.count();
         }
         // The last point where a cancel stops the merge; after it, the output is in place.
         if (m_progress)
