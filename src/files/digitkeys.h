@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wordlanes.h"
 #include "files/pagebuffer.h"
 
 #include <atomic>
@@ -151,8 +152,8 @@ private:
 
 namespace digitkeys_detail {
 
-constexpr uint64_t Ones = 0x0101010101010101ull;
-constexpr uint64_t Highs = 0x8080808080808080ull;
+constexpr uint64_t Ones = LaneOnes<8>;
+constexpr uint64_t Highs = Ones << 7;
 
 inline uint64_t load(const char* p, size_t bytes)
 {
