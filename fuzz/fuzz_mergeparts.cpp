@@ -1,9 +1,11 @@
 // The merge's quick ways against its plain ones: data read into the merger in pieces gives what its
-// lines one by one give, and lines that the weight table covers compare through it as the
-// collator compares them.
+// lines one by one give, lines that the weight table covers compare through it as the collator
+// compares them, and so do lines of any kinds through MixedOrder, whichever quick way each offers.
 #include "base/linesplitter.h"
 #include "files/datamerge.h"
+#include "files/digitkeys.h"
 #include "files/lineorder.h"
+#include "files/mixedorder.h"
 #include "files/weighttable.h"
 
 #include <algorithm>
@@ -48,6 +50,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     const kestrune::WeightTable* table = order.weights();
+    kestrune::MixedOrder mixed(order, table);
+    std::u16string folded;
+    std::string keys[2];
+    // A line as the merge may hold it: with a collation key or without, a digit line with its
+    // text or only its number.
+    const auto mixedLine = [&](const std::string& text, unsigned way, std::string& key) {
+        kestrune::MixedLine line;
+        line.text = text;
+        line.isDigits = order.digitsSortByBytes() && kestrune::packDigits(text, line.digits);
+        uint64_t chunk;
+        line.covered = table && table->covers(text, chunk);
+        if (line.isDigits && way % 2 != 0)
+            line.text = {};
+        if (!line.isDigits && way % 2 != 0) {
+            order.foldedText(text, folded);
+            key.clear();
+            order.appendSortKey(folded, key);
+            line.key = key;
+        }
+        return line;
+    };
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const unsigned way = bytes[i % bytes.size()];
+        const int got = mixed.compare(mixedLine(lines[i], way, keys[0]), mixedLine(lines[i + 1], way >> 1, keys[1]));
+        if (sign(got) != sign(order.compare(lines[i], lines[i + 1])))
+            std::abort();
+    }
+
     for (size_t i = 0; table && i + 1 < lines.size(); ++i) {
         const std::string& a = lines[i];
         const std::string& b = lines[i + 1];

@@ -1,6 +1,7 @@
 #include "base/atomicfile.h"
 
 #include "base/errors.h"
+#include "base/syscalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ void syncFolder(const std::filesystem::path& folder)
 } // namespace
 
 AtomicFile::AtomicFile(const std::filesystem::path& requested, Links links, WriteCall write)
-    : m_write(write ? write : &::write)
+    : m_write(write)
 {
     if (requested.empty())
         throw InOutError(3);
@@ -78,18 +79,7 @@ AtomicFile::~AtomicFile()
 
 void AtomicFile::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = m_write(m_fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::fromErrno(errno);
-        }
-        // A write that takes nothing would be tried again for ever: the file can grow no more.
-        if (n == 0)
-            throw InOutError(101);
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    writeAll(m_fd, bytes, m_write);
 }
 
 void AtomicFile::startWriteback()

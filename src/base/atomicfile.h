@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/links.h"
+#include "base/syscalls.h"
 
 #include <sys/types.h>
 
@@ -19,8 +20,7 @@ namespace kestrune {
 // committed leaves no trace.
 class AtomicFile {
 public:
-    // The system's write(2), or a stand-in that fails where a test wants it to.
-    using WriteCall = ssize_t (*)(int fd, const void* bytes, size_t size);
+    using WriteCall = kestrune::WriteCall;
 
     // An existing target that is not a regular file, or that this user may not write, is refused
     // with the error that opening it for writing gives ("File access denied" for a folder).
@@ -28,6 +28,9 @@ public:
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The file that commit() replaces: where the path given leads through its symbolic links.
+    const std::filesystem::path& target() const { return m_target; }
 
     void write(std::string_view bytes);
     // Starts the disk on the bytes written so far without waiting for it, so that a long write

@@ -1,6 +1,7 @@
 #include "base/filereader.h"
 
 #include "base/errors.h"
+#include "base/syscalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,13 +82,10 @@ FileReader::~FileReader()
 
 std::string_view FileReader::read(char* buffer, size_t size)
 {
-    for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, size);
-        if (n >= 0)
-            return std::string_view(buffer, size_t(n));
-        if (errno != EINTR)
-            throw InOutError::fromErrno(errno);
-    }
+    const ssize_t n = retryInterrupted([&] { return ::read(m_fd, buffer, size); });
+    if (n < 0)
+        throw InOutError::fromErrno(errno);
+    return std::string_view(buffer, size_t(n));
 }
 
 std::string readWholeFile(const std::filesystem::path& path)

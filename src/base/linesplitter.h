@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/wordlanes.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,17 +16,16 @@ namespace kestrune {
 // The first CR, LF or NUL at or after `p`, or `end`.
 inline const char* findLineBreak(const char* p, const char* end)
 {
-    // Eight bytes at a time: a lane is flagged when it is zero; the lowest flag is always a true
-    // one (a false flag only ever sits above a true one), and the text rarely holds these bytes.
-    constexpr uint64_t Ones = 0x0101010101010101ull;
-    constexpr uint64_t Highs = 0x8080808080808080ull;
-    const auto zeroLanes = [](uint64_t x) { return (x - Ones) & ~x & Highs; };
+    // Eight bytes at a time: the lowest lane flagged as zero is always a true one, and the text
+    // rarely holds these bytes.
+    constexpr uint64_t Ones = LaneOnes<8>;
     for (; end - p >= 8; p += 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
-        const uint64_t found = zeroLanes(word) | zeroLanes(word ^ (Ones * '\r')) | zeroLanes(word ^ (Ones * '\n'));
+        const uint64_t found
+            = zeroLanes<8>(word) | zeroLanes<8>(word ^ (Ones * '\r')) | zeroLanes<8>(word ^ (Ones * '\n'));
         if (found != 0)
             return p + std::countr_zero(found) / 8;
     }

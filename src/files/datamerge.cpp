@@ -1,15 +1,17 @@
 #include "files/datamerge.h"
 
 #include "base/errors.h"
+#include "base/wordlanes.h"
 #include "files/digitkeys.h"
 #include "files/linewriter.h"
+#include "files/mixedorder.h"
+#include "files/radixsort.h"
 #include "files/weighttable.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -67,17 +69,23 @@ template <class T> void append(PageBuffer& buffer, const T& item)
     std::memcpy(buffer.extend(sizeof item), &item, sizeof item);
 }
 
-int sign(int value)
+// Runs `here` on this thread and `there` on a second one at the same time, and returns when both
+// have ended; a failure of either is thrown, this thread's first.
+template <class Here, class There> void onTwoThreads(Here&& here, There&& there)
 {
-    return (value > 0) - (value < 0);
-}
-
-int compareBytes(std::string_view a, std::string_view b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    if (const int c = common ? std::memcmp(a.data(), b.data(), common) : 0)
-        return c;
-    return (a.size() > b.size()) - (a.size() < b.size());
+    std::exception_ptr failure;
+    {
+        const std::jthread helper([&] {
+            try {
+                there();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        here();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Eight bytes of a collation key from `depth` on, as a number; zero past the key's end.
@@ -92,7 +100,7 @@ uint64_t keyChunk(std::string_view key, size_t depth)
 // Whether a chunk holds the end of its key, which is the key's only zero byte.
 bool endsKey(uint64_t chunk)
 {
-    return ((chunk - 0x0101010101010101ull) & ~chunk & 0x8080808080808080ull) != 0;
+    return zeroLanes<8>(chunk) != 0;
 }
 
 std::string_view tail(std::string_view key, size_t depth)
@@ -138,7 +146,7 @@ public:
         if (depth >= MaxChunkDepth) {
             // Very long keys: whole comparisons from here rather than deeper recursion.
             std::sort(first, last, [&](const Entry& a, const Entry& b) {
-                if (const int c = compareBytes(tail(m_text.key(a), depth), tail(m_text.key(b), depth)))
+                if (const int c = tail(m_text.key(a), depth).compare(tail(m_text.key(b), depth)))
                     return c < 0;
                 return tieBefore(a, b);
             });
@@ -250,23 +258,7 @@ public:
                 }
             }
         };
-        std::exception_ptr failure;
-        std::thread helper([&] {
-            try {
-                sortBuckets(split, start.size() - 1);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            sortBuckets(0, split);
-        } catch (...) {
-            helper.join();
-            throw;
-        }
-        helper.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        onTwoThreads([&] { sortBuckets(0, split); }, [&] { sortBuckets(split, start.size() - 1); });
     }
 
 private:
@@ -313,31 +305,13 @@ private:
     }
 
     // Orders lines by `bits` bits of their chunks from the bit `bit` on, counted from the top, and
-    // returns where each value's lines begin, and the end: the in-place permutation of a
-    // most-significant-digit radix sort (the American flag sort).
+    // returns where each value's lines begin, and the end.
     static std::vector<size_t> partition(FastLine* first, FastLine* last, int bit, int bits)
     {
         const unsigned shift = unsigned(64 - bit - bits);
         const uint64_t mask = (uint64_t(1) << bits) - 1;
-        const size_t buckets = size_t(1) << bits;
-        std::vector<size_t> start(buckets + 1, 0);
-        for (FastLine* e = first; e != last; ++e)
-            ++start[((e->chunk >> shift) & mask) + 1];
-        for (size_t b = 0; b < buckets; ++b)
-            start[b + 1] += start[b];
-        std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (size_t b = 0; b < buckets; ++b) {
-            while (next[b] < start[b + 1]) {
-                FastLine moving = first[next[b]];
-                size_t digit = (moving.chunk >> shift) & mask;
-                while (digit != b) {
-                    std::swap(moving, first[next[digit]++]);
-                    digit = (moving.chunk >> shift) & mask;
-                }
-                first[next[b]++] = moving;
-            }
-        }
-        return start;
+        return radixPartition(first, last, size_t(1) << bits,
+            [&](const FastLine& line) { return size_t((line.chunk >> shift) & mask); });
     }
 
     std::string_view line(const FastLine& e) const { return lineFrom(m_store + e.offset, m_storeEnd); }
@@ -553,34 +527,18 @@ LineMerger::SortedText LineMerger::sortText()
     }
     // The collation keys are the costliest part of the merge: with many lines, a second thread
     // makes the keys of the second half, with a line order of its own.
-    const size_t split = m_textCount >= ParallelKeysFrom ? m_textCount / 2 : m_textCount;
     SortedText sorted;
     SortedText second;
-    std::exception_ptr secondFailure;
-    std::thread helper;
-    struct Join {
-        std::thread& thread;
-        ~Join()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    } join {helper};
-    if (split < m_textCount) {
-        helper = std::thread([&] {
-            try {
+    if (m_textCount >= ParallelKeysFrom) {
+        const size_t split = m_textCount / 2;
+        onTwoThreads([&] { makeKeys(m_order, 0, split, sorted); },
+            [&] {
                 const LineOrder order(m_order.locale());
                 makeKeys(order, split, m_textCount, second);
-            } catch (...) {
-                secondFailure = std::current_exception();
-            }
-        });
+            });
+    } else {
+        makeKeys(m_order, 0, m_textCount, sorted);
     }
-    makeKeys(m_order, 0, split, sorted);
-    if (helper.joinable())
-        helper.join();
-    if (secondFailure)
-        std::rethrow_exception(secondFailure);
     const size_t base = sorted.keys.size();
     sorted.keys.append(second.keys.view());
     second.keys.reset();
@@ -630,162 +588,192 @@ std::vector<uint64_t> LineMerger::shortDigitKeys() const
     return keys;
 }
 
-size_t LineMerger::writeSorted(const OutputSink& write)
-{
-    // Four sorted sources, each free of duplicates, each read through a window [at, end): digit
-    // lines of 7 to 16 digits (which come sorted a part at a time) and of up to 6, lines that the
-    // weight table covers, and the other lines.
+// The four kinds of lines held, each sorted and free of duplicates, merged into one ascending list
+// (a k-way merge of four): digit lines of 7 to 16 digits (which come sorted a part at a time) and
+// of up to 6, lines that the weight table covers, and the other lines. Each source is read through
+// a window [at, end). The source with the least line gives all its lines that come before the next
+// source's line at once, found by a galloping search; where two sources hold the same line, the one
+// that came later goes.
+class LineMerger::SourceMerge {
+public:
+    explicit SourceMerge(LineMerger& merger)
+        : m_merger(merger)
+        , m_shortKeys(merger.shortDigitKeys())
+        , m_fast(merger.m_fast.as<const FastLine>())
+        , m_end {0, m_shortKeys.size(), merger.sortFast(), 0}
+        , m_text(merger.sortText())
+        , m_digitsCovered(digitsCovered())
+        , m_order(merger.m_order, merger.m_weights)
+    {
+        m_end[Text] = m_text.entries.size();
+        refillDigits();
+    }
+
+    void writeTo(LineWriter& out)
+    {
+        for (;;) {
+            refillDigits();
+            const Least least = findLeast();
+            if (least.dropped)
+                continue;
+            if (least.best < 0)
+                return;
+            const size_t to = least.next < 0 ? m_end[least.best] : runBefore(least.best, least.next);
+            emit(least.best, to, out);
+        }
+    }
+
+private:
     enum Source { LongDigits, ShortDigits, Fast, Text, Sources };
-    const std::vector<uint64_t> shortKeys = shortDigitKeys();
-    const FastLine* const fast = m_fast.as<const FastLine>();
-    size_t at[Sources] = {};
-    size_t end[Sources] = {0, shortKeys.size(), sortFast(), 0};
-    const SortedText text = sortText();
-    end[Text] = text.entries.size();
-    const uint64_t* digits = nullptr;
-    bool moreDigits = true;
-    const auto refill = [&] {
-        while (moreDigits && at[LongDigits] == end[LongDigits]) {
-            moreDigits = m_digits.takeSorted(digits, end[LongDigits]);
-            at[LongDigits] = 0;
-            if (!moreDigits)
-                end[LongDigits] = 0;
-        }
-    };
-    refill();
 
-    uint64_t covered;
-    const bool digitsCovered = (end[Fast] != 0 || end[Text] != 0) && (end[LongDigits] != 0 || end[ShortDigits] != 0)
-        && weights() && m_weights->covers("0123456789", covered);
-    std::u16string folded;
-    std::u16string otherFolded;
-    std::string key;
-    // A line against a text line: the weights of the text line's characters that the table holds,
-    // as far as they decide; else their collation keys, then their folded texts.
-    const auto compareWithText = [&](std::string_view line, bool covered, const SortedText::Entry& e) {
-        if (covered) {
-            if (const int c = m_weights->comparePrimariesBefore(line, textLine(e.line)))
-                return c;
-        }
-        if (text.keyless)
-            return sign(m_order.compare(line, textLine(e.line)));
-        m_order.foldedText(line, folded);
-        key.clear();
-        m_order.appendSortKey(folded, key);
-        if (const int c = compareBytes(key, text.key(e)))
-            return sign(c);
-        m_order.foldedText(textLine(e.line), otherFolded);
-        return sign(folded.compare(otherFolded));
-    };
-    const auto keyOf = [&](int source, size_t i) { return source == LongDigits ? digits[i] : shortKeys[i]; };
-    const auto lineOf = [&](int source, size_t i, char* buffer) {
-        if (source == Fast)
-            return fastLine(fast[i]);
-        return std::string_view(buffer, unpackDigits(keyOf(source, i), buffer));
-    };
-    // Where the kinds meet, the line order decides.
-    const auto compareWithTextAt = [&](int source, size_t i, size_t textIndex) {
-        char buffer[MaxDigitLine];
-        return compareWithText(lineOf(source, i, buffer), source == Fast || digitsCovered, text.entries[textIndex]);
-    };
-    const auto compare = [&](int a, size_t i, int b, size_t j) -> int {
-        if (b == Text)
-            return compareWithTextAt(a, i, j);
-        if (a == Text)
-            return -compareWithTextAt(b, j, i);
-        if (a != Fast && b != Fast)
-            return keyOf(a, i) < keyOf(b, j) ? -1 : 1;
-        char bufferA[MaxDigitLine];
-        char bufferB[MaxDigitLine];
-        const std::string_view lineA = lineOf(a, i, bufferA);
-        const std::string_view lineB = lineOf(b, j, bufferB);
-        return digitsCovered ? m_weights->compare(lineA, lineB) : m_order.compare(lineA, lineB);
-    };
-    // Where two sources hold the same line, the one that came later goes.
-    const auto storeOffset = [&](int source, size_t i) -> size_t {
-        if (source == Fast)
-            return fast[i].offset;
-        if (source == Text)
-            return m_text.as<const TextLine>()[text.entries[i].line].offset;
-        return 0;
-    };
-
-    LineWriter out(write);
-    const auto emit = [&](int source, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            // The lines lie anywhere in memory, in the order in which they came: ask for the
-            // next ones early.
-            constexpr size_t Ahead = 8;
-            if (source == Fast && i + Ahead < to)
-                __builtin_prefetch(m_store.data() + fast[i + Ahead].offset);
-            if (source == Fast)
-                out.line(fastLine(fast[i]));
-            else if (source == Text)
-                out.line(textLine(text.entries[i].line));
-            else
-                out.digits(keyOf(source, i));
-        }
-    };
-
-    for (;;) {
-        refill();
-        // The source with the least line, and the one with the next.
+    // The source with the least line, and the one with the next; or a duplicate dropped instead.
+    struct Least {
         int best = -1;
         int next = -1;
         bool dropped = false;
+    };
+
+    void refillDigits()
+    {
+        while (m_moreDigits && m_at[LongDigits] == m_end[LongDigits]) {
+            m_moreDigits = m_merger.m_digits.takeSorted(m_digits, m_end[LongDigits]);
+            m_at[LongDigits] = 0;
+            if (!m_moreDigits)
+                m_end[LongDigits] = 0;
+        }
+    }
+
+    // Digit lines are compared through the weight table where it holds every digit. It is not
+    // asked for when they meet no other lines.
+    bool digitsCovered()
+    {
+        const bool digits = m_merger.m_digits.count() != 0 || !m_shortKeys.empty();
+        const bool others = m_end[Fast] != 0 || !m_text.entries.empty();
+        uint64_t chunk;
+        return digits && others && m_merger.weights() && m_merger.m_weights->covers("0123456789", chunk);
+    }
+
+    uint64_t digitKey(int source, size_t i) const { return source == LongDigits ? m_digits[i] : m_shortKeys[i]; }
+
+    MixedLine lineAt(int source, size_t i) const
+    {
+        MixedLine line;
+        if (source == Fast) {
+            line.text = m_merger.fastLine(m_fast[i]);
+            line.covered = true;
+        } else if (source == Text) {
+            const SortedText::Entry& entry = m_text.entries[i];
+            line.text = m_merger.textLine(entry.line);
+            if (!m_text.keyless)
+                line.key = m_text.key(entry);
+        } else {
+            line.digits = digitKey(source, i);
+            line.isDigits = true;
+            line.covered = m_digitsCovered;
+        }
+        return line;
+    }
+
+    int compare(int a, size_t i, int b, size_t j) { return m_order.compare(lineAt(a, i), lineAt(b, j)); }
+
+    // Where the line came in the merged data, to tell which of two duplicates came first.
+    size_t storeOffset(int source, size_t i) const
+    {
+        if (source == Fast)
+            return m_fast[i].offset;
+        if (source == Text)
+            return m_merger.m_text.as<const TextLine>()[m_text.entries[i].line].offset;
+        return 0;
+    }
+
+    Least findLeast()
+    {
+        Least least;
         const auto drop = [&](int s, int t) {
-            ++at[storeOffset(s, at[s]) > storeOffset(t, at[t]) ? s : t];
-            dropped = true;
+            ++m_at[storeOffset(s, m_at[s]) > storeOffset(t, m_at[t]) ? s : t];
+            least.dropped = true;
         };
-        for (int s = 0; s < Sources && !dropped; ++s) {
-            if (at[s] == end[s])
+        for (int s = 0; s < Sources && !least.dropped; ++s) {
+            if (m_at[s] == m_end[s])
                 continue;
-            if (best < 0) {
-                best = s;
+            if (least.best < 0) {
+                least.best = s;
                 continue;
             }
-            int c = compare(s, at[s], best, at[best]);
+            int c = compare(s, m_at[s], least.best, m_at[least.best]);
             if (c == 0) {
-                drop(s, best);
+                drop(s, least.best);
             } else if (c < 0) {
-                next = best;
-                best = s;
-            } else if (next < 0) {
-                next = s;
-            } else if ((c = compare(s, at[s], next, at[next])) == 0) {
-                drop(s, next);
+                least.next = least.best;
+                least.best = s;
+            } else if (least.next < 0) {
+                least.next = s;
+            } else if ((c = compare(s, m_at[s], least.next, m_at[least.next])) == 0) {
+                drop(s, least.next);
             } else if (c < 0) {
-                next = s;
+                least.next = s;
             }
         }
-        if (dropped)
-            continue;
-        if (best < 0)
-            break;
-        if (next < 0) {
-            emit(best, at[best], end[best]);
-            at[best] = end[best];
-            continue;
-        }
-        // The lines of `best` before the next source's line: a galloping search.
-        size_t low = at[best] + 1;
+        return least;
+    }
+
+    // The end of the lines of `best` that come before the next source's line: a galloping search
+    // (steps that double), then a binary search within the last step.
+    size_t runBefore(int best, int next)
+    {
+        size_t low = m_at[best] + 1;
         size_t high = low;
         size_t step = 1;
-        while (high < end[best] && compare(best, high, next, at[next]) < 0) {
+        while (high < m_end[best] && compare(best, high, next, m_at[next]) < 0) {
             low = high + 1;
-            high = std::min(end[best], high + step);
+            high = std::min(m_end[best], high + step);
             step *= 2;
         }
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
-            if (compare(best, middle, next, at[next]) < 0)
+            if (compare(best, middle, next, m_at[next]) < 0)
                 low = middle + 1;
             else
                 high = middle;
         }
-        emit(best, at[best], low);
-        at[best] = low;
+        return low;
     }
+
+    // Writes the lines of `source` up to `to`.
+    void emit(int source, size_t to, LineWriter& out)
+    {
+        for (size_t i = m_at[source]; i < to; ++i) {
+            // The lines lie anywhere in memory, in the order in which they came: ask for the
+            // next ones early.
+            constexpr size_t Ahead = 8;
+            if (source == Fast && i + Ahead < to)
+                __builtin_prefetch(m_merger.m_store.data() + m_fast[i + Ahead].offset);
+            if (source == Fast)
+                out.line(m_merger.fastLine(m_fast[i]));
+            else if (source == Text)
+                out.line(m_merger.textLine(m_text.entries[i].line));
+            else
+                out.digits(digitKey(source, i));
+        }
+        m_at[source] = to;
+    }
+
+    LineMerger& m_merger;
+    const std::vector<uint64_t> m_shortKeys;
+    const FastLine* const m_fast;
+    size_t m_end[Sources];
+    const SortedText m_text;
+    const bool m_digitsCovered;
+    MixedOrder m_order;
+    size_t m_at[Sources] = {};
+    const uint64_t* m_digits = nullptr;
+    bool m_moreDigits = true;
+};
+
+size_t LineMerger::writeSorted(const OutputSink& write)
+{
+    LineWriter out(write);
+    SourceMerge(*this).writeTo(out);
     out.flush();
     clearLines();
     return out.count();

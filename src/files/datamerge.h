@@ -4,13 +4,10 @@
 #include "files/digitkeys.h"
 #include "files/lineorder.h"
 #include "files/linewriter.h"
+#include "files/mergefiles.h" // the merge of files, which the callers of the merge find here too
 #include "files/pagebuffer.h"
 
-#include <atomic>
 #include <cstdint>
-#include <exception>
-#include <filesystem>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +28,8 @@ struct MergedLines {
 //
 // Lines of at most 16 ASCII digits are sorted as numbers when the locale sorts digits in byte
 // order. Other lines made only of characters that the locale's WeightTable holds are sorted by
-// their weights from that table, the rest by collation keys; where the three kinds meet, the line
-// order decides. Short lines that repeat exactly are dropped as they come.
+// their weights from that table, the rest by collation keys; where the kinds meet, MixedOrder
+// compares them. Short lines that repeat exactly are dropped as they come.
 class LineMerger {
 public:
     explicit LineMerger(const LineOrder& order);
@@ -81,6 +78,7 @@ private:
     struct SortedText;
     class TextSorter;
     class FastSorter;
+    class SourceMerge;
 
     // Notes a line that is to stand at `offset` in m_store; false when its bytes need no place
     // there (a digit line, or an exact repeat of a short line).
@@ -117,55 +115,5 @@ private:
     size_t m_shortLineCount = 0;
     bool m_emptyLineSeen = false;
 };
-
-// What a merge has done, for a window to show while it runs on a thread of its own, and the way
-// to stop it. Safe to use from any thread.
-class MergeProgress {
-public:
-    // How far the merge has come, in thousandths.
-    int permille() const { return m_permille.load(); }
-    // Asks the merge to stop: it throws MergeCancelled at its next step and leaves every file as
-    // it was.
-    void cancel() { m_cancelled = true; }
-    bool cancelled() const { return m_cancelled.load(); }
-
-    // For the merge: moves the figure on (never back) and stops here when cancelled.
-    void advance(int permille);
-
-private:
-    std::atomic<int> m_permille {0};
-    std::atomic<bool> m_cancelled {false};
-};
-
-// A merge stopped by MergeProgress::cancel(): no failure, and nothing to report.
-class MergeCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "The merge was cancelled"; }
-};
-
-struct MergeOutcome {
-    size_t lines = 0; // the number of lines written
-    std::exception_ptr inputFailure; // an input that could not be opened or read: the merge holds
-                                     // the inputs before it, and none after it
-};
-
-// Merges the files `inputs`, in this order, into the file `output`, which may be one of them:
-// every input is read before the output is written, and the output is replaced in one step, so
-// that a failure never leaves it partly written.
-// An input that cannot be opened (StreamError "Cannot open file %s") or read ("Stream read error")
-// ends the reading; what was read is merged and written, and the failure is returned. An output
-// that cannot be created throws StreamError "Cannot create file %s" before any input is read;
-// one that cannot be written throws the same ("Stream write error" when the disk is full). Either
-// leaves every file as it was.
-//
-// Memory stays within a budget: about two and a half times the inputs' size, and at most half the
-// memory that the machine has free. Lines beyond it are sorted in parts, which wait in nameless
-// files in the output's folder until they are merged into the output.
-MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
-    const LineOrder& order, MergeProgress* progress = nullptr);
-
-// The same with a budget of memory given in bytes.
-MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
-    const LineOrder& order, size_t memoryBudget, MergeProgress* progress = nullptr);
 
 } // namespace kestrune

@@ -1,5 +1,7 @@
 #include "files/digitkeys.h"
 
+#include "files/radixsort.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,8 +27,8 @@ void unpackLanes(uint32_t nibbles, char* out)
     std::memcpy(out, &v, sizeof v);
 }
 
-// Least significant byte first, one pass for each byte in which the keys differ, between `keys`
-// and `spare`; the result ends in `keys`.
+// A least-significant-digit radix sort, a byte a digit: one pass for each byte in which the keys
+// differ, between `keys` and `spare`; the result ends in `keys`.
 template <class Key> void radixSort(Key* keys, size_t n, Key* spare)
 {
     constexpr size_t Bytes = sizeof(Key);
@@ -59,7 +61,8 @@ template <class Key> void radixSort(Key* keys, size_t n, Key* spare)
 }
 
 // Buckets of at most this many keys are sorted through a spare array, both of which stay in the
-// cache; larger ones are first split in place on their highest bits that differ.
+// cache; larger ones are first split in place on their highest bits that differ (a step of a
+// most-significant-digit radix sort).
 constexpr size_t CacheSort = size_t(1) << 16;
 
 template <class Key> void sortKeys(Key* keys, size_t n, std::vector<Key>& spare)
@@ -83,25 +86,8 @@ template <class Key> void sortKeys(Key* keys, size_t n, std::vector<Key>& spare)
     const Key digitMask = Key((uint64_t(1) << bits) - 1);
     const size_t buckets = size_t(1) << bits;
 
-    // The in-place permutation of a most-significant-digit radix sort (the American flag sort).
-    std::vector<size_t> start(buckets + 1, 0);
-    for (size_t i = 0; i < n; ++i)
-        ++start[((keys[i] >> shift) & digitMask) + 1];
-    for (size_t b = 0; b < buckets; ++b)
-        start[b + 1] += start[b];
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (size_t b = 0; b < buckets; ++b) {
-        const size_t end = start[b + 1];
-        while (next[b] < end) {
-            Key key = keys[next[b]];
-            size_t digit = (key >> shift) & digitMask;
-            while (digit != b) {
-                std::swap(key, keys[next[digit]++]);
-                digit = (key >> shift) & digitMask;
-            }
-            keys[next[b]++] = key;
-        }
-    }
+    const std::vector<size_t> start
+        = radixPartition(keys, keys + n, buckets, [&](Key key) { return size_t((key >> shift) & digitMask); });
     for (size_t b = 0; b < buckets; ++b)
         sortKeys(keys + start[b], start[b + 1] - start[b], spare);
 }
@@ -315,13 +301,14 @@ DigitKeys::DigitKeys() = default;
 
 DigitKeys::~DigitKeys()
 {
+    // The sorter stops at its next bucket, and m_sorter joins it.
     m_stop = true;
-    if (m_sorter.joinable())
-        m_sorter.join();
 }
 
 void DigitKeys::sortBucket(Scratch& scratch, size_t bucket)
 {
+    if (m_sortHook)
+        m_sortHook(bucket);
     m_narrow.blocksOf(bucket, scratch.narrowBlocks);
     m_wide.blocksOf(bucket, scratch.wideBlocks);
     size_t total = 0;
@@ -362,15 +349,92 @@ void DigitKeys::sortBuckets(Scratch& scratch, size_t until)
             try {
                 sortBucket(scratch, bucket);
             } catch (...) {
-                // Whoever waits for this bucket finds the failure.
-                m_failure = std::current_exception();
-                m_stop = true;
-                m_state[bucket] = Sorted;
-                m_state[bucket].notify_all();
+                fail(bucket);
                 throw;
             }
         }
         m_state[bucket].notify_all();
+    }
+}
+
+void DigitKeys::fail(size_t bucket)
+{
+    // Of two failures the first is kept (the other thread's own is thrown to it anyway). The
+    // exception is stored before m_failed is set, with release order, so that a thread that sees
+    // m_failed set also sees the exception.
+    if (!m_failing.exchange(true)) {
+        m_failure = std::current_exception();
+        m_failed.store(true, std::memory_order_release);
+    }
+    // Whoever waits for this bucket or another wakes and finds the failure.
+    m_stop = true;
+    m_state[bucket] = Sorted;
+    m_state[bucket].notify_all();
+}
+
+void DigitKeys::startSorting()
+{
+    constexpr size_t Buckets = BucketedKeys<uint64_t>::Buckets;
+    m_state.reset(new std::atomic<uint8_t>[Buckets]);
+    for (size_t b = 0; b < Buckets; ++b)
+        m_state[b] = Unsorted;
+    m_kept.assign(2 * Buckets, 0);
+    m_scratch = std::make_unique<Scratch>();
+    if (m_count >= SortAheadFrom) {
+        m_sorter = std::jthread([this] {
+            try {
+                Scratch scratch;
+                sortBuckets(scratch, Buckets - 1);
+            } catch (...) {
+                // fail() has kept it for the thread that takes the keys.
+            }
+        });
+    }
+}
+
+void DigitKeys::waitUntilSorted(size_t bucket)
+{
+    // Sorts what no thread has taken yet until this bucket is sorted, then waits for it.
+    sortBuckets(*m_scratch, bucket);
+    for (uint8_t state = m_state[bucket]; state < Sorted && !m_stop; state = m_state[bucket])
+        m_state[bucket].wait(state);
+    if (m_failed.load(std::memory_order_acquire))
+        std::rethrow_exception(m_failure);
+}
+
+void DigitKeys::joinKinds(size_t bucket)
+{
+    // The two kinds never hold the same key.
+    const uint64_t bucketBits = uint64_t(bucket) << BucketShift;
+    const size_t narrow = m_kept[2 * bucket];
+    const size_t wide = m_kept[2 * bucket + 1];
+    m_sorted.resize(narrow + wide);
+    auto narrowBlock = m_scratch->narrowBlocks.begin();
+    auto wideBlock = m_scratch->wideBlocks.begin();
+    size_t i = 0;
+    size_t inNarrow = 0;
+    size_t j = 0;
+    size_t inWide = 0;
+    for (uint64_t& out : m_sorted) {
+        if (i < narrow && inNarrow == narrowBlock->second) {
+            ++narrowBlock;
+            inNarrow = 0;
+        }
+        if (j < wide && inWide == wideBlock->second) {
+            ++wideBlock;
+            inWide = 0;
+        }
+        const uint64_t a = i < narrow ? widen(bucketBits, narrowBlock->first[inNarrow]) : UINT64_MAX;
+        const uint64_t b = j < wide ? wideBlock->first[inWide] : UINT64_MAX;
+        if (a < b) {
+            out = a;
+            ++i;
+            ++inNarrow;
+        } else {
+            out = b;
+            ++j;
+            ++inWide;
+        }
     }
 }
 
@@ -379,32 +443,12 @@ bool DigitKeys::takeSorted(const uint64_t*& keys, size_t& count)
     if (m_count == 0)
         return false;
     constexpr size_t Buckets = BucketedKeys<uint64_t>::Buckets;
-    if (!m_state) {
-        m_state.reset(new std::atomic<uint8_t>[Buckets]);
-        for (size_t b = 0; b < Buckets; ++b)
-            m_state[b] = Unsorted;
-        m_kept.assign(2 * Buckets, 0);
-        m_scratch = std::make_unique<Scratch>();
-        if (m_count >= SortAheadFrom) {
-            m_sorter = std::thread([this] {
-                try {
-                    Scratch scratch;
-                    sortBuckets(scratch, Buckets - 1);
-                } catch (...) {
-                    // Kept in m_failure.
-                }
-            });
-        }
-    }
-    for (;;) {
-        if (m_merge) {
-            if (m_merge->take(m_sorted)) {
-                keys = m_sorted.data();
-                count = m_sorted.size();
-                return true;
-            }
-            m_merge.reset();
-        }
+    if (!m_state)
+        startSorting();
+    // The keys of a large bucket come from its merge a part at a time; those of any other
+    // bucket at once.
+    while (!m_merge || !m_merge->take(m_sorted)) {
+        m_merge.reset();
         while (m_nextBucket < Buckets && !m_narrow.has(m_nextBucket) && !m_wide.has(m_nextBucket))
             ++m_nextBucket;
         if (m_nextBucket == Buckets) {
@@ -412,57 +456,20 @@ bool DigitKeys::takeSorted(const uint64_t*& keys, size_t& count)
             return false;
         }
         const size_t bucket = m_nextBucket++;
-        // Sorts what no thread has taken yet until this bucket is sorted, then waits for it.
-        sortBuckets(*m_scratch, bucket);
-        for (uint8_t state = m_state[bucket]; state < Sorted; state = m_state[bucket]) {
-            if (m_stop)
-                break;
-            m_state[bucket].wait(state);
-        }
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        const uint64_t bucketBits = uint64_t(bucket) << BucketShift;
+        waitUntilSorted(bucket);
         m_narrow.blocksOf(bucket, m_scratch->narrowBlocks);
         m_wide.blocksOf(bucket, m_scratch->wideBlocks);
         if (m_state[bucket] == SortedInBlocks) {
-            m_merge = std::make_unique<Merge>(bucketBits, m_scratch->narrowBlocks, m_scratch->wideBlocks);
+            m_merge = std::make_unique<Merge>(uint64_t(bucket) << BucketShift, m_scratch->narrowBlocks,
+                m_scratch->wideBlocks);
             continue;
         }
-        // The two kinds never hold the same key.
-        const size_t narrow = m_kept[2 * bucket];
-        const size_t wide = m_kept[2 * bucket + 1];
-        m_sorted.resize(narrow + wide);
-        auto narrowBlock = m_scratch->narrowBlocks.begin();
-        auto wideBlock = m_scratch->wideBlocks.begin();
-        size_t i = 0;
-        size_t inNarrow = 0;
-        size_t j = 0;
-        size_t inWide = 0;
-        for (uint64_t& out : m_sorted) {
-            if (i < narrow && inNarrow == narrowBlock->second) {
-                ++narrowBlock;
-                inNarrow = 0;
-            }
-            if (j < wide && inWide == wideBlock->second) {
-                ++wideBlock;
-                inWide = 0;
-            }
-            const uint64_t a = i < narrow ? widen(bucketBits, narrowBlock->first[inNarrow]) : UINT64_MAX;
-            const uint64_t b = j < wide ? wideBlock->first[inWide] : UINT64_MAX;
-            if (a < b) {
-                out = a;
-                ++i;
-                ++inNarrow;
-            } else {
-                out = b;
-                ++j;
-                ++inWide;
-            }
-        }
-        keys = m_sorted.data();
-        count = m_sorted.size();
-        return true;
+        joinKinds(bucket);
+        break;
     }
+    keys = m_sorted.data();
+    count = m_sorted.size();
+    return true;
 }
 
 void DigitKeys::finish()

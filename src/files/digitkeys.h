@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wordlanes.h"
 #include "files/pagebuffer.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -99,19 +101,30 @@ public:
 
     // Hands out the distinct keys in ascending order, some at a time, valid until the next call;
     // false after the last, when the set is empty again. Many keys are sorted on a second thread
-    // meanwhile, a bucket ahead of those handed out.
+    // meanwhile, a bucket ahead of those handed out; what fails there is thrown here.
     bool takeSorted(const uint64_t*& keys, size_t& count);
 
     // How many keys make it worth a second thread.
     static constexpr size_t SortAheadFrom = size_t(1) << 20;
 
+    // Called on the thread that sorts a bucket, before it does: what it throws is a failure of
+    // the sorting. For tests, which make the sorting fail where they want.
+    void setSortHook(std::function<void(size_t bucket)> hook) { m_sortHook = std::move(hook); }
+
 private:
     struct Scratch;
     class Merge;
 
+    void startSorting();
     // Sorts the buckets that no thread has taken yet, until `until` is sorted or none is left.
     void sortBuckets(Scratch& scratch, size_t until);
     void sortBucket(Scratch& scratch, size_t bucket);
+    // Keeps the failure that the current exception is, for the thread that waits for `bucket`.
+    void fail(size_t bucket);
+    // Returns when `bucket` is sorted, by this thread or the other; throws either's failure.
+    void waitUntilSorted(size_t bucket);
+    // The keys of a bucket sorted in one piece, narrow and wide merged, into m_sorted.
+    void joinKinds(size_t bucket);
     void finish();
 
     BucketedKeys<uint32_t> m_narrow;
@@ -122,19 +135,25 @@ private:
     std::unique_ptr<std::atomic<uint8_t>[]> m_state; // of each bucket
     std::vector<uint32_t> m_kept; // narrow and wide keys left in each sorted bucket
     std::atomic<size_t> m_nextToSort {0};
-    std::thread m_sorter;
     std::unique_ptr<Scratch> m_scratch;
+    // The first failure of either thread. The thread that claims m_failing stores the exception,
+    // then sets m_failed, and only the m_failed that it sees tells the other thread to read it.
+    std::atomic<bool> m_failing {false};
     std::exception_ptr m_failure;
+    std::atomic<bool> m_failed {false};
     std::atomic<bool> m_stop {false};
     size_t m_nextBucket = 0;
     std::vector<uint64_t> m_sorted;
     std::unique_ptr<Merge> m_merge; // a large bucket being handed out
+    std::function<void(size_t)> m_sortHook;
+    // Last, so that its thread is joined before any member that it uses goes.
+    std::jthread m_sorter;
 };
 
 namespace digitkeys_detail {
 
-constexpr uint64_t Ones = 0x0101010101010101ull;
-constexpr uint64_t Highs = 0x8080808080808080ull;
+constexpr uint64_t Ones = LaneOnes<8>;
+constexpr uint64_t Highs = Ones << 7;
 
 inline uint64_t load(const char* p, size_t bytes)
 {

@@ -1,11 +1,14 @@
 // The merge of data files on disk: reading the inputs into a LineMerger within a budget of
-// memory, sorted parts spilled beside the output when the lines do not fit, and the output
-// written in one step.
+// memory, sorted parts spilled beside the output when the lines do not fit (external sorting, as
+// sort(1) does it), and the output written in one step.
+#include "files/mergefiles.h"
+
 #include "base/atomicfile.h"
 #include "base/errors.h"
 #include "base/filereader.h"
 #include "files/datamerge.h"
 #include "files/digitkeys.h"
+#include "files/mixedorder.h"
 #include "files/spillfile.h"
 #include "files/weighttable.h"
 
@@ -50,7 +53,7 @@ AtomicFile createOutput(const std::filesystem::path& path)
     }
 }
 
-std::string_view readInput(FileReader& file, char* buffer, size_t size)
+std::string_view readSome(FileReader& file, char* buffer, size_t size)
 {
     try {
         return file.read(buffer, size);
@@ -166,87 +169,227 @@ private:
     std::string_view m_line;
 };
 
-// The head line of a sorted part, with what tells the quickest way to compare it.
-struct RunHead {
-    std::string_view line;
-    uint64_t digits = 0; // packDigits(), when the line is digits that sort by their bytes
-    bool isDigits = false;
-    bool covered = false; // by the weight table
-};
+// The folder where the sorted parts of a merge wait: that of the file which the output replaces,
+// past any symbolic links, on the disk that must hold the output anyway.
+std::filesystem::path spillFolder(const AtomicFile& output)
+{
+    std::error_code error;
+    return std::filesystem::absolute(output.target(), error).parent_path();
+}
 
 // Merges sorted parts of the output, which came from the inputs in this order, into the output:
-// of lines that two parts hold, the earlier part's is written.
-size_t mergeRuns(std::vector<SpillFile>& runs, const LineOrder& order, size_t budget, const OutputSink& write)
-{
-    const WeightTable* weights = order.weights();
-    const size_t bufferSize = std::clamp<size_t>(budget / 2 / runs.size(), size_t(64) << 10, size_t(4) << 20);
-    std::vector<RunReader> readers;
-    std::vector<RunHead> heads(runs.size());
-    readers.reserve(runs.size());
-    for (const SpillFile& run : runs)
-        readers.emplace_back(run, bufferSize);
+// a k-way merge through a heap of the parts' head lines. Of lines that two parts hold, the earlier
+// part's is written.
+class RunMerge {
+public:
+    RunMerge(const std::vector<SpillFile>& runs, const LineOrder& order, size_t budget)
+        : m_order(order)
+        , m_weights(order.weights())
+        , m_mixed(order, m_weights)
+        , m_heads(runs.size())
+    {
+        const size_t bufferSize = std::clamp<size_t>(budget / 2 / runs.size(), size_t(64) << 10, size_t(4) << 20);
+        m_readers.reserve(runs.size());
+        for (const SpillFile& run : runs)
+            m_readers.emplace_back(run, bufferSize);
+        for (size_t run = 0; run < runs.size(); ++run) {
+            if (advance(run))
+                m_heap.push_back(run);
+        }
+        std::make_heap(m_heap.begin(), m_heap.end(), after());
+    }
 
-    const auto advance = [&](size_t run) {
+    void writeTo(LineWriter& out)
+    {
+        while (!m_heap.empty()) {
+            const size_t least = pop();
+            out.line(m_heads[least].text);
+            // Its duplicates in later parts are on top now.
+            while (!m_heap.empty() && m_mixed.compare(m_heads[m_heap.front()], m_heads[least]) == 0)
+                pushNext(pop());
+            pushNext(least);
+        }
+    }
+
+private:
+    // The heap's order: the least line on top; of equal ones, the earlier part's.
+    struct After {
+        RunMerge* merge;
+        bool operator()(size_t a, size_t b) const
+        {
+            const int c = merge->m_mixed.compare(merge->m_heads[a], merge->m_heads[b]);
+            return c != 0 ? c > 0 : a > b;
+        }
+    };
+    After after() { return After {this}; }
+
+    size_t pop()
+    {
+        std::pop_heap(m_heap.begin(), m_heap.end(), after());
+        const size_t run = m_heap.back();
+        m_heap.pop_back();
+        return run;
+    }
+
+    // The part's next line onto the heap, if it has one.
+    void pushNext(size_t run)
+    {
+        if (advance(run)) {
+            m_heap.push_back(run);
+            std::push_heap(m_heap.begin(), m_heap.end(), after());
+        }
+    }
+
+    // Moves a part's head to its next line; false after the last.
+    bool advance(size_t run)
+    {
         try {
-            if (!readers[run].next())
+            if (!m_readers[run].next())
                 return false;
         } catch (const InOutError&) {
             throw StreamError(StreamError::Kind::Read);
         }
-        RunHead& head = heads[run];
-        head.line = readers[run].line();
-        head.isDigits = order.digitsSortByBytes() && packDigits(head.line, head.digits);
+        MixedLine& head = m_heads[run];
+        head.text = m_readers[run].line();
+        head.isDigits = m_order.digitsSortByBytes() && packDigits(head.text, head.digits);
         uint64_t chunk;
-        head.covered = weights && weights->covers(head.line, chunk);
+        head.covered = m_weights && m_weights->covers(head.text, chunk);
         return true;
-    };
-    const auto compare = [&](const RunHead& a, const RunHead& b) {
-        if (a.isDigits && b.isDigits)
-            return (a.digits > b.digits) - (a.digits < b.digits);
-        if (a.covered && b.covered)
-            return weights->compare(a.line, b.line);
-        // One covered line: the other's characters that the table holds may decide.
-        if (const int c = a.covered ? weights->comparePrimariesBefore(a.line, b.line)
-                : b.covered         ? -weights->comparePrimariesBefore(b.line, a.line)
-                                    : 0)
-            return c;
-        return order.compare(a.line, b.line);
-    };
-    // The least line on top; of equal ones, the earlier part's.
-    const auto after = [&](size_t a, size_t b) {
-        const int c = compare(heads[a], heads[b]);
-        return c != 0 ? c > 0 : a > b;
-    };
-    std::vector<size_t> heap;
-    for (size_t run = 0; run < runs.size(); ++run) {
-        if (advance(run))
-            heap.push_back(run);
     }
-    std::make_heap(heap.begin(), heap.end(), after);
 
-    LineWriter out(write);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), after);
-        const size_t least = heap.back();
-        heap.pop_back();
-        out.line(heads[least].line);
-        // Its duplicates in later parts are on top now.
-        while (!heap.empty() && compare(heads[heap.front()], heads[least]) == 0) {
-            std::pop_heap(heap.begin(), heap.end(), after);
-            const size_t same = heap.back();
-            if (advance(same))
-                std::push_heap(heap.begin(), heap.end(), after);
-            else
-                heap.pop_back();
+    const LineOrder& m_order;
+    const WeightTable* const m_weights;
+    MixedOrder m_mixed;
+    std::vector<RunReader> m_readers;
+    std::vector<MixedLine> m_heads;
+    std::vector<size_t> m_heap;
+};
+
+// One merge of files: the inputs read into the merger, in sorted parts on disk where they do not
+// fit the budget, then the output written from the merger or from the parts.
+class FileMerge {
+public:
+    FileMerge(const std::filesystem::path& output, const LineOrder& order, size_t budget, MergeProgress* progress,
+        uint64_t inputBytes)
+        : m_file(createOutput(output))
+        , m_output(output)
+        , m_order(order)
+        , m_budget(budget)
+        , m_progress(progress)
+        , m_total(std::max<uint64_t>(inputBytes, 1))
+        , m_merger(order)
+        , m_spillFolder(spillFolder(m_file))
+    {
+    }
+
+    // Reads the inputs in turn until one fails, and returns that failure.
+    std::exception_ptr readInputs(const std::vector<std::filesystem::path>& inputs)
+    {
+        for (const std::filesystem::path& path : inputs) {
+            try {
+                readInput(path);
+            } catch (const StreamError& failure) {
+                // A sorted part that cannot be written is no failure of an input.
+                if (failure.kind() != StreamError::Kind::Open && failure.kind() != StreamError::Kind::Read)
+                    throw;
+                return std::current_exception();
+            }
         }
-        if (advance(least)) {
-            heap.push_back(least);
-            std::push_heap(heap.begin(), heap.end(), after);
+        return nullptr;
+    }
+
+    // Writes the distinct lines read, in order, and puts the output in its place.
+    size_t writeOutput()
+    {
+        m_merger.endOfData();
+        report(0, ReadPermille, 1000);
+        const OutputSink toOutput = [this](std::string_view bytes) { write(bytes); };
+        size_t lines;
+        if (m_runs.empty()) {
+            lines = m_merger.writeSorted(toOutput);
+        } else {
+            spill();
+            LineWriter out(toOutput);
+            RunMerge(m_runs, m_order, m_budget).writeTo(out);
+            out.flush();
+            lines = out.count();
+        }
+        // The last point where a cancel stops the merge; after it, the output is in place.
+        if (m_progress)
+            m_progress->advance(1000);
+        try {
+            m_file.commit();
+        } catch (const InOutError& failure) {
+            writeFailed(failure, m_output);
+        }
+        return lines;
+    }
+
+private:
+    void readInput(const std::filesystem::path& path)
+    {
+        FileReader input = openInput(path);
+        const size_t readSize = std::clamp<size_t>(m_budget / 4, 4096, ReadSize);
+        // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
+        while (!m_merger.ended()) {
+            const size_t bytes = readSome(input, m_merger.readBuffer(readSize), readSize).size();
+            if (bytes == 0)
+                break;
+            m_merger.takeRead(bytes);
+            m_read += bytes;
+            report(m_read, 0, ReadPermille);
+            // (An unfinished line alone is no reason: it must be whole before it can go.)
+            if (m_merger.heldBytes() > m_budget && m_merger.holdsLines())
+                spill();
         }
     }
-    out.flush();
-    return out.count();
-}
+
+    // The lines held, sorted into a new part on disk.
+    void spill()
+    {
+        try {
+            SpillFile& run = m_runs.emplace_back(m_spillFolder);
+            m_merger.writeSorted([&](std::string_view bytes) { run.write(bytes); });
+        } catch (const InOutError& failure) {
+            writeFailed(failure, m_output);
+        }
+    }
+
+    void write(std::string_view bytes)
+    {
+        try {
+            m_file.write(bytes);
+        } catch (const InOutError& failure) {
+            writeFailed(failure, m_output);
+        }
+        // The disk starts on the output while the rest is made.
+        if ((m_written + bytes.size()) / WritebackStep != m_written / WritebackStep)
+            m_file.startWriteback();
+        m_written += bytes.size();
+        report(m_written, ReadPermille, 1000);
+    }
+
+    // The progress figure from `from` to `to` as `done` bytes of the inputs' size go by.
+    void report(uint64_t done, int from, int to)
+    {
+        if (m_progress)
+            m_progress->advance(from + int(uint64_t(to - from) * std::min(done, m_total) / m_total));
+    }
+
+    // The output's new file comes first: an output that cannot be written is reported before any
+    // input is read.
+    AtomicFile m_file;
+    const std::filesystem::path& m_output;
+    const LineOrder& m_order;
+    const size_t m_budget;
+    MergeProgress* const m_progress;
+    const uint64_t m_total;
+    LineMerger m_merger;
+    const std::filesystem::path m_spillFolder;
+    std::vector<SpillFile> m_runs;
+    uint64_t m_read = 0;
+    uint64_t m_written = 0;
+};
 
 } // namespace
 
@@ -267,85 +410,10 @@ MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, co
 MergeOutcome mergeDataFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
     const LineOrder& order, size_t budget, MergeProgress* progress)
 {
-    // The output's new file comes first: an output that cannot be written is reported before any
-    // input is read.
-    AtomicFile file = createOutput(output);
-    const uint64_t total = std::max<uint64_t>(sizeOfInputs(inputs), 1);
-    const auto advance = [&](uint64_t done, int from, int to) {
-        if (progress)
-            progress->advance(from + int(uint64_t(to - from) * std::min(done, total) / total));
-    };
-
+    FileMerge merge(output, order, budget, progress, sizeOfInputs(inputs));
     MergeOutcome outcome;
-    LineMerger merger(order);
-    // Sorted parts wait beside the output, on the disk that must hold the output anyway.
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(output, error).parent_path();
-    std::vector<SpillFile> runs;
-    const auto spill = [&] {
-        try {
-            SpillFile& run = runs.emplace_back(folder);
-            merger.writeSorted([&](std::string_view bytes) { run.write(bytes); });
-        } catch (const InOutError& failure) {
-            writeFailed(failure, output);
-        }
-    };
-
-    const size_t readSize = std::clamp<size_t>(budget / 4, 4096, ReadSize);
-    uint64_t read = 0;
-    for (const std::filesystem::path& path : inputs) {
-        try {
-            FileReader input = openInput(path);
-            // After a NUL nothing more is read, but a file that cannot be opened is still a failure.
-            while (!merger.ended()) {
-                const size_t bytes = readInput(input, merger.readBuffer(readSize), readSize).size();
-                if (bytes == 0)
-                    break;
-                merger.takeRead(bytes);
-                read += bytes;
-                advance(read, 0, ReadPermille);
-                // (An unfinished line alone is no reason: it must be whole before it can go.)
-                if (merger.heldBytes() > budget && merger.holdsLines())
-                    spill();
-            }
-        } catch (const StreamError& failure) {
-            // A sorted part that cannot be written is no failure of an input.
-            if (failure.kind() != StreamError::Kind::Open && failure.kind() != StreamError::Kind::Read)
-                throw;
-            outcome.inputFailure = std::current_exception();
-            break;
-        }
-    }
-    merger.endOfData();
-    advance(0, ReadPermille, 1000);
-
-    uint64_t written = 0;
-    const OutputSink toOutput = [&](std::string_view bytes) {
-        try {
-            file.write(bytes);
-        } catch (const InOutError& failure) {
-            writeFailed(failure, output);
-        }
-        // The disk starts on the output while the rest is made.
-        if ((written + bytes.size()) / WritebackStep != written / WritebackStep)
-            file.startWriteback();
-        written += bytes.size();
-        advance(written, ReadPermille, 1000);
-    };
-    if (runs.empty()) {
-        outcome.lines = merger.writeSorted(toOutput);
-    } else {
-        spill();
-        outcome.lines = mergeRuns(runs, order, budget, toOutput);
-    }
-    // The last point where a cancel stops the merge; after it, the output is in place.
-    if (progress)
-        progress->advance(1000);
-    try {
-        file.commit();
-    } catch (const InOutError& failure) {
-        writeFailed(failure, output);
-    }
+    outcome.inputFailure = merge.readInputs(inputs);
+    outcome.lines = merge.writeOutput();
     return outcome;
 }
 

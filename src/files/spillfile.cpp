@@ -1,6 +1,7 @@
 #include "files/spillfile.h"
 
 #include "base/errors.h"
+#include "base/syscalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,25 +39,15 @@ SpillFile::SpillFile(SpillFile&& other) noexcept
 
 void SpillFile::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw InOutError::fromErrno(errno);
-        bytes.remove_prefix(size_t(n));
-    }
+    writeAll(m_fd, bytes);
 }
 
 std::string_view SpillFile::read(uint64_t offset, char* buffer, size_t size) const
 {
-    for (;;) {
-        const ssize_t n = ::pread(m_fd, buffer, size, off_t(offset));
-        if (n >= 0)
-            return std::string_view(buffer, size_t(n));
-        if (errno != EINTR)
-            throw InOutError::fromErrno(errno);
-    }
+    const ssize_t n = retryInterrupted([&] { return ::pread(m_fd, buffer, size, off_t(offset)); });
+    if (n < 0)
+        throw InOutError::fromErrno(errno);
+    return std::string_view(buffer, size_t(n));
 }
 
 } // namespace kestrune

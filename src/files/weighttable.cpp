@@ -40,6 +40,20 @@ void check(UErrorCode status, const char* what)
         throw Error(std::string(what) + ": " + u_errorName(status));
 }
 
+// The code of the code page 936 character at `p`, which moves past it: its byte for ASCII, lead
+// byte x 256 + trail byte for a pair (the index of m_entries); NoCode for a lead byte at `end`.
+constexpr unsigned NoCode = ~0u;
+inline unsigned decodeCharacter(const unsigned char*& p, const unsigned char* end)
+{
+    unsigned code = *p++;
+    if (code >= 0x80) {
+        if (p == end)
+            return NoCode;
+        code = code << 8 | *p++;
+    }
+    return code;
+}
+
 // A set of code points, one bit each.
 class CodePoints {
 public:
@@ -260,32 +274,32 @@ struct Character {
     bool alone = false;
 };
 
-} // namespace
-
-WeightTable::WeightTable()
-    : m_entries(size_t(1) << 16)
-{
-}
-
-std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
+// Whether the table can stand for a collator: one at secondary strength whose rules can be taken
+// character by character.
+bool takesCharactersAlone(const UCollator* collator)
 {
     UErrorCode status = U_ZERO_ERROR;
     const auto is = [&](UColAttribute attribute, UColAttributeValue value) {
         return ucol_getAttribute(collator, attribute, &status) == value;
     };
-    if (ucol_getStrength(collator) != UCOL_SECONDARY || is(UCOL_FRENCH_COLLATION, UCOL_ON)
+    const bool refused = ucol_getStrength(collator) != UCOL_SECONDARY || is(UCOL_FRENCH_COLLATION, UCOL_ON)
         || is(UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED) || is(UCOL_CASE_LEVEL, UCOL_ON)
-        || is(UCOL_NUMERIC_COLLATION, UCOL_ON) || U_FAILURE(status))
-        return nullptr;
+        || is(UCOL_NUMERIC_COLLATION, UCOL_ON) || U_FAILURE(status);
+    return !refused;
+}
 
+// The characters of the code page whose folded text, and that text decomposed, are short enough
+// to hold; `reachable` gets every code point of those texts.
+std::vector<Character> foldedCharacters(CodePoints& reachable)
+{
+    UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
     check(status, "Cannot open the NFD normalizer");
     const std::vector<std::pair<uint16_t, std::u16string>> decoded = decodedCharacters();
     std::vector<Character> characters;
     characters.reserve(decoded.size());
-    CodePoints reachable;
     for (const auto& [code, text] : decoded) {
-        UChar folded[Expansion::Most];
+        UChar folded[WeightTable::Expansion::Most];
         UChar decomposed[Points::Most];
         UErrorCode error = U_ZERO_ERROR;
         const int32_t length = u_strFoldCase(folded, int32_t(std::size(folded)),
@@ -308,48 +322,63 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
                 reachable.add(points->point[p]);
         }
     }
+    return characters;
+}
 
-    // A character is taken alone when nothing before it can take it in and nothing after it can
-    // join it but as a pair: its text, folded and decomposed, begins with a starter that continues
-    // no other contraction. It also needs few enough weights to keep.
+// The contractions' contexts for the characters: whole characters (one code point, which is its
+// own decomposition) may form pairs.
+Contexts contextsOfCharacters(
+    const UCollator* collator, const std::vector<Character>& characters, const CodePoints& reachable)
+{
     CodePoints wholeCharacters;
     for (const Character& c : characters) {
         if (c.points.count == 1 && c.decomposed.count == 1 && c.decomposed.point[0] == c.points.point[0])
             wholeCharacters.add(c.points.point[0]);
     }
-    Contexts contexts = contextsOf(collator, reachable, wholeCharacters);
-    Elements elements(collator);
-    const auto takeAlone = [&] {
-        for (Character& c : characters) {
-            const UChar32 first[] = {c.points.point[0], c.decomposed.point[0]};
-            c.alone = std::all_of(std::begin(first), std::end(first), [&](UChar32 p) {
-                return u_getCombiningClass(p) == 0 && !contexts.continuing.contains(p);
-            }) && c.elements.size() <= c.elements.capacity();
-        }
-    };
-    for (Character& c : characters)
-        elements.of(c.folded, c.elements);
-    takeAlone();
+    return contextsOf(collator, reachable, wholeCharacters);
+}
 
-    // The primary weights of the characters that have one element, in the locale's order (which
-    // need not be the weights' own: scripts may be reordered). Primary strength keys tell it. A
-    // character that cannot be taken alone still tells where its weight stands.
-    const std::unique_ptr<UCollator, CollatorCloser> primaryOnly(ucol_clone(collator, &status));
-    check(status, "Cannot copy the collation");
-    ucol_setStrength(primaryOnly.get(), UCOL_PRIMARY);
-    struct Keyed {
-        std::string key;
-        uint32_t primary;
-        const Character* character;
-    };
-    std::vector<Keyed> keyed;
-    for (const Character& c : characters) {
-        if (c.elements.size() != 1 || c.elements.element[0].primary == 0)
-            continue;
+// A character is taken alone when nothing before it can take it in and nothing after it can join
+// it but as a pair: its text, folded and decomposed, begins with a starter that continues no
+// other contraction. It also needs few enough weights to keep.
+void markAlone(std::vector<Character>& characters, const Contexts& contexts)
+{
+    for (Character& c : characters) {
+        const UChar32 first[] = {c.points.point[0], c.decomposed.point[0]};
+        c.alone = std::all_of(std::begin(first), std::end(first), [&](UChar32 p) {
+            return u_getCombiningClass(p) == 0 && !contexts.continuing.contains(p);
+        }) && c.elements.size() <= c.elements.capacity();
+    }
+}
+
+// The two characters of a pair as text.
+std::u16string pairText(const Pair& pair)
+{
+    UChar text[4];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(text, length, pair.first);
+    U16_APPEND_UNSAFE(text, length, pair.second);
+    return std::u16string(reinterpret_cast<const char16_t*>(text), size_t(length));
+}
+
+// The collator at primary strength, which tells the order of primary weights in the locale (which
+// need not be the weights' own: scripts may be reordered).
+class PrimaryOrder {
+public:
+    explicit PrimaryOrder(const UCollator* collator)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator.reset(ucol_clone(collator, &status));
+        check(status, "Cannot copy the collation");
+        ucol_setStrength(m_collator.get(), UCOL_PRIMARY);
+    }
+
+    std::string key(std::u16string_view text) const
+    {
         std::string key(32, '\0');
         const auto make = [&] {
-            return size_t(ucol_getSortKey(primaryOnly.get(), reinterpret_cast<const UChar*>(c.folded.data()),
-                int32_t(c.folded.size()), reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size())));
+            return size_t(ucol_getSortKey(m_collator.get(), reinterpret_cast<const UChar*>(text.data()),
+                int32_t(text.size()), reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size())));
         };
         size_t length = make();
         if (length > key.size()) {
@@ -357,42 +386,73 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             length = make();
         }
         key.resize(length);
-        keyed.push_back({std::move(key), c.elements.element[0].primary, &c});
+        return key;
+    }
+
+    UCollationResult compare(std::u16string_view a, std::u16string_view b) const
+    {
+        return ucol_strcoll(m_collator.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+            reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+    }
+
+private:
+    std::unique_ptr<UCollator, CollatorCloser> m_collator;
+};
+
+// The primary weight of a character that has one element, with its primary strength key.
+struct Keyed {
+    std::string key;
+    uint32_t primary;
+    const Character* character;
+};
+
+// The primary weights of the characters that have one element, sorted by their keys, that is in
+// the locale's order. A character that cannot be taken alone still tells where its weight stands.
+std::vector<Keyed> keyedPrimaries(const std::vector<Character>& characters, const PrimaryOrder& order)
+{
+    std::vector<Keyed> keyed;
+    for (const Character& c : characters) {
+        if (c.elements.size() != 1 || c.elements.element[0].primary == 0)
+            continue;
+        keyed.push_back({order.key(c.folded), c.elements.element[0].primary, &c});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    // One character for each primary weight, in order.
+    return keyed;
+}
+
+// One character for each primary weight, in order.
+std::vector<const Keyed*> distinctPrimaries(const std::vector<Keyed>& keyed)
+{
     std::vector<const Keyed*> known;
     for (size_t i = 0; i < keyed.size(); ++i) {
         if (i == 0 || keyed[i].key != keyed[i - 1].key)
             known.push_back(&keyed[i]);
     }
+    return known;
+}
 
-    // A pair whose first weight no character has on its own (重庆 read chong qing): its place
-    // among the others, by halving search with the collator, so that the pair can be held.
-    const auto pairText = [](const Pair& pair) {
-        UChar text[4];
-        int32_t length = 0;
-        U16_APPEND_UNSAFE(text, length, pair.first);
-        U16_APPEND_UNSAFE(text, length, pair.second);
-        return std::u16string(reinterpret_cast<const char16_t*>(text), size_t(length));
-    };
-    const auto primaryOrder = [&](std::u16string_view a, std::u16string_view b) {
-        return ucol_strcoll(primaryOnly.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-            reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
-    };
+// The primary weight of a pair that no character has on its own, and its place among the known
+// ones: how many come before it.
+struct Placed {
+    size_t before;
+    uint32_t primary;
+    std::u16string text;
+};
+
+// The pairs whose first weight no character has on its own (重庆 read chong qing): each one's place
+// among the others, by a binary search with the collator, so that the pair can be held. Two placed
+// in the same gap: their pairs tell their order by their first weights.
+std::vector<Placed> placePairs(const std::vector<Pair>& pairs, Elements& elements,
+    const std::vector<const Keyed*>& known, const PrimaryOrder& order)
+{
     std::vector<uint32_t> knownPrimaries;
     for (const Keyed* k : known)
         knownPrimaries.push_back(k->primary);
     std::sort(knownPrimaries.begin(), knownPrimaries.end());
     const auto isKnown
         = [&](uint32_t primary) { return std::binary_search(knownPrimaries.begin(), knownPrimaries.end(), primary); };
-    struct Placed {
-        size_t before; // how many known weights come before it
-        uint32_t primary;
-        std::u16string text;
-    };
     std::vector<Placed> placed;
-    for (const Pair& pair : contexts.pairs) {
+    for (const Pair& pair : pairs) {
         const std::u16string text = pairText(pair);
         ElementList list;
         if (!elements.of(text, list) || list.size() == 0 || list.element[0].primary == 0
@@ -407,7 +467,7 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
         bool found = true;
         while (low < high) {
             const size_t middle = (low + high) / 2;
-            const int c = primaryOrder(text, known[middle]->character->folded);
+            const int c = order.compare(text, known[middle]->character->folded);
             found = found && c != UCOL_EQUAL;
             if (c == UCOL_LESS)
                 high = middle;
@@ -417,19 +477,26 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
         if (found)
             placed.push_back({low, list.element[0].primary, text});
     }
-    // Two placed in the same gap: their pairs tell their order by their first weights.
     std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
         if (a.before != b.before)
             return a.before < b.before;
-        return primaryOrder(a.text, b.text) == UCOL_LESS;
+        return order.compare(a.text, b.text) == UCOL_LESS;
     });
+    return placed;
+}
 
-    // Each primary weight with its number, sorted by weight to be looked up.
-    std::vector<std::pair<uint32_t, uint16_t>> rank;
+// Each primary weight with its number, sorted by weight to be looked up.
+using Ranks = std::vector<std::pair<uint32_t, uint16_t>>;
+
+// Numbers the primary weights densely from 1 in the locale's order, the placed pairs' among the
+// known; false when there are more than sixteen bits can number (0xffff stands for an uncovered
+// character).
+bool numberPrimaries(
+    const std::vector<Keyed>& keyed, const std::vector<const Keyed*>& known, const std::vector<Placed>& placed, Ranks& rank)
+{
     uint32_t next = 0;
     size_t nextPlaced = 0;
     const auto number = [&](uint32_t primary) {
-        // Numbers up to 0xfffe: the last stands for an uncovered character.
         if (++next >= 0xffff)
             return false;
         rank.emplace_back(primary, uint16_t(next));
@@ -438,91 +505,109 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
     for (size_t i = 0; i <= known.size(); ++i) {
         for (; nextPlaced < placed.size() && placed[nextPlaced].before == i; ++nextPlaced) {
             if (!number(placed[nextPlaced].primary))
-                return nullptr;
+                return false;
         }
         if (i == known.size())
             break;
         if (!number(known[i]->primary))
-            return nullptr;
+            return false;
         // Other weights with the same key share the number.
         for (const Keyed* k = known[i] + 1; k != keyed.data() + keyed.size() && k->key == known[i]->key; ++k)
             rank.emplace_back(k->primary, uint16_t(next));
     }
     std::sort(rank.begin(), rank.end());
-    // The weights of a text that the table can hold: its elements' primary weights by number, its
-    // secondary weights, and its units.
-    const auto weigh = [&](const ElementList& list, std::u16string_view folded, Expansion& weights) {
-        weights = Expansion();
-        const auto put = [&](int level, uint16_t weight) {
-            if (weights.count[level] == Expansion::Most)
-                return false;
-            weights.weights[level][weights.count[level]++] = weight;
-            return true;
-        };
-        if (list.size() > list.capacity())
+    return true;
+}
+
+// The weights of a text that the table can hold: its elements' primary weights by number, its
+// secondary weights, and its units; false when it cannot hold them.
+bool weigh(const Ranks& rank, const ElementList& list, std::u16string_view folded, WeightTable::Expansion& weights)
+{
+    using Expansion = WeightTable::Expansion;
+    weights = Expansion();
+    const auto put = [&](int level, uint16_t weight) {
+        if (weights.count[level] == Expansion::Most)
             return false;
-        for (const Element& e : list) {
-            if (e.primary != 0) {
-                const auto found = std::lower_bound(rank.begin(), rank.end(), std::make_pair(e.primary, uint16_t(0)));
-                if (found == rank.end() || found->first != e.primary || !put(Primary, found->second))
-                    return false;
-            }
-            if (e.secondary != 0 && !put(Secondary, e.secondary))
-                return false;
-        }
-        for (const char16_t unit : folded) {
-            if (!put(Folded, unit))
-                return false;
-        }
+        weights.weights[level][weights.count[level]++] = weight;
         return true;
     };
+    if (list.size() > list.capacity())
+        return false;
+    for (const Element& e : list) {
+        if (e.primary != 0) {
+            const auto found = std::lower_bound(rank.begin(), rank.end(), std::make_pair(e.primary, uint16_t(0)));
+            if (found == rank.end() || found->first != e.primary || !put(Primary, found->second))
+                return false;
+        }
+        if (e.secondary != 0 && !put(Secondary, e.secondary))
+            return false;
+    }
+    for (const char16_t unit : folded) {
+        if (!put(Folded, unit))
+            return false;
+    }
+    return true;
+}
 
-    // The pairs' weights. A pair that the table cannot hold makes its second character one that
-    // cannot be taken alone after all.
-    struct Weighed {
-        Pair pair;
-        Expansion weights;
-    };
+// A pair with its weights.
+struct Weighed {
+    Pair pair;
+    WeightTable::Expansion weights;
+};
+
+// The pairs' weights. A pair that the table cannot hold makes its second character one that
+// cannot be taken alone after all: `dropped` tells whether there was one.
+std::vector<Weighed> weighPairs(Contexts& contexts, Elements& elements, const Ranks& rank, bool& dropped)
+{
     std::vector<Weighed> pairs;
-    bool dropped = false;
+    dropped = false;
     for (const Pair& pair : contexts.pairs) {
-        UChar text[4];
-        int32_t length = 0;
-        U16_APPEND_UNSAFE(text, length, pair.first);
-        U16_APPEND_UNSAFE(text, length, pair.second);
-        const std::u16string_view folded(reinterpret_cast<const char16_t*>(text), size_t(length));
+        const std::u16string folded = pairText(pair);
         ElementList list;
         Weighed weighed {pair, {}};
-        if (elements.of(folded, list) && weigh(list, folded, weighed.weights)) {
+        if (elements.of(folded, list) && weigh(rank, list, folded, weighed.weights)) {
             pairs.push_back(weighed);
         } else {
             contexts.continuing.add(pair.second);
             dropped = true;
         }
     }
-    if (dropped)
-        takeAlone();
+    return pairs;
+}
 
-    std::unique_ptr<WeightTable> table(new WeightTable);
-    const auto place = [&](const Expansion& weights) -> uint16_t {
+} // namespace
+
+// The parts of a table as it is made from the characters' weights.
+struct WeightTable::Parts {
+    std::vector<Entry> entries = std::vector<Entry>(size_t(1) << 16);
+    std::vector<Expansion> expansions;
+    std::vector<PairEntry> pairs;
+
+    // The kind of an entry of these weights: Single where they fit the entry, else a place in
+    // the expansions; Missing when there is no room left.
+    uint16_t place(const Expansion& weights)
+    {
         if (weights.count[Primary] <= 1 && weights.count[Secondary] <= 1 && weights.count[Folded] == 1)
             return Entry::Single;
-        if (table->m_expansions.size() + Entry::Expanded >= Entry::End)
+        if (expansions.size() + Entry::Expanded >= Entry::End)
             return Entry::Missing;
-        table->m_expansions.push_back(weights);
-        return uint16_t(Entry::Expanded + table->m_expansions.size() - 1);
-    };
-    for (const Character& c : characters) {
-        Entry& entry = table->m_entries[c.code];
+        expansions.push_back(weights);
+        return uint16_t(Entry::Expanded + expansions.size() - 1);
+    }
+
+    // The entry of a character that the table holds, or that tells why it does not.
+    void add(const Character& c, const Contexts& contexts, const Ranks& rank, const std::vector<Weighed>& weighedPairs)
+    {
+        Entry& entry = entries[c.code];
         Expansion weights;
-        if (!c.alone || !weigh(c.elements, c.folded, weights)) {
+        if (!c.alone || !weigh(rank, c.elements, c.folded, weights)) {
             // Why it is missing, for the character before it.
             const bool continues = contexts.continuing.contains(c.points.point[0])
                 || contexts.continuing.contains(c.decomposed.point[0]);
             const bool starts
                 = u_getCombiningClass(c.points.point[0]) == 0 && u_getCombiningClass(c.decomposed.point[0]) == 0;
             entry.primary = !starts ? 0 : continues ? Entry::MayJoin : Entry::Alone;
-            continue;
+            return;
         }
         entry.kind = place(weights);
         if (entry.kind == Entry::Single) {
@@ -531,7 +616,7 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             entry.unit = weights.weights[Folded][0];
         }
         if (entry.kind == Entry::Missing)
-            continue;
+            return;
         for (const Points* points : {&c.points, &c.decomposed}) {
             for (int p = 0; p < points->count; ++p) {
                 if (contexts.joining.contains(points->point[p]))
@@ -539,18 +624,59 @@ std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
             }
         }
         // A character that begins pairs: the first unit of the next character's text tells which.
-        for (const Weighed& pair : pairs) {
+        for (const Weighed& pair : weighedPairs) {
             if (c.points.count == 1 && c.points.point[0] == pair.pair.first && entry.kind != Entry::Missing) {
                 const uint16_t weighed = place(pair.weights);
                 if (weighed == Entry::Missing || weighed == Entry::Single) {
                     entry.kind = Entry::Missing;
                     break;
                 }
-                table->m_pairs.push_back({c.code, uint16_t(pair.pair.second), weighed});
+                pairs.push_back({c.code, uint16_t(pair.pair.second), weighed});
                 entry.kind |= Entry::Contracting;
             }
         }
     }
+};
+
+WeightTable::WeightTable() = default;
+
+std::unique_ptr<const WeightTable> WeightTable::build(const UCollator* collator)
+{
+    if (!takesCharactersAlone(collator))
+        return nullptr;
+    CodePoints reachable;
+    std::vector<Character> characters = foldedCharacters(reachable);
+    Contexts contexts = contextsOfCharacters(collator, characters, reachable);
+    Elements elements(collator);
+    for (Character& c : characters)
+        elements.of(c.folded, c.elements);
+    markAlone(characters, contexts);
+
+    // The primary weights numbered in the locale's order.
+    const PrimaryOrder primaryOrder(collator);
+    const std::vector<Keyed> keyed = keyedPrimaries(characters, primaryOrder);
+    const std::vector<const Keyed*> known = distinctPrimaries(keyed);
+    const std::vector<Placed> placed = placePairs(contexts.pairs, elements, known, primaryOrder);
+    Ranks rank;
+    if (!numberPrimaries(keyed, known, placed, rank))
+        return nullptr;
+
+    bool dropped;
+    const std::vector<Weighed> pairs = weighPairs(contexts, elements, rank, dropped);
+    if (dropped)
+        markAlone(characters, contexts);
+    Parts parts;
+    for (const Character& c : characters)
+        parts.add(c, contexts, rank, pairs);
+    return assemble(std::move(parts));
+}
+
+std::unique_ptr<const WeightTable> WeightTable::assemble(Parts parts)
+{
+    std::unique_ptr<WeightTable> table(new WeightTable);
+    table->m_entries = std::move(parts.entries);
+    table->m_expansions = std::move(parts.expansions);
+    table->m_pairs = std::move(parts.pairs);
     for (const char end : {'\0', '\n', '\r'})
         table->m_entries[size_t(end)].kind = Entry::End;
     table->m_printableAscii = true;
@@ -631,19 +757,13 @@ public:
             if (m_p == m_end)
                 return 0;
             // Most characters: one entry of one weight of each level, beginning no pair.
-            const unsigned byte = *m_p;
-            if (byte < 0x80 || m_end - m_p >= 2) {
-                const unsigned code = byte < 0x80 ? byte : byte << 8 | m_p[1];
-                const Entry& entry = m_table.m_entries[code];
-                if (entry.kind == Entry::Single) {
-                    m_p += byte < 0x80 ? 1 : 2;
-                    const uint16_t weight = Level == Primary ? entry.primary
-                        : Level == Secondary                 ? entry.secondary
-                                                             : entry.unit;
-                    if (weight != 0)
-                        return weight;
-                    continue;
-                }
+            const unsigned char* after = m_p;
+            const unsigned code = decodeCharacter(after, m_end);
+            if (code != NoCode && m_table.m_entries[code].kind == Entry::Single) {
+                m_p = after;
+                if (const uint16_t weight = weightOf(m_table.m_entries[code]))
+                    return weight;
+                continue;
             }
             if (!other())
                 return Uncovered;
@@ -651,18 +771,9 @@ public:
     }
 
 private:
-    static constexpr unsigned Invalid = ~0u;
-
-    // The code of the character at `p`, which moves past it; Invalid for a lead byte at the end.
-    unsigned decode(const unsigned char*& p) const
+    static uint16_t weightOf(const Entry& entry)
     {
-        unsigned code = *p++;
-        if (code >= 0x80) {
-            if (p == m_end)
-                return Invalid;
-            code = code << 8 | *p++;
-        }
-        return code;
+        return Level == Primary ? entry.primary : Level == Secondary ? entry.secondary : entry.unit;
     }
 
     void take(const Expansion& expansion)
@@ -675,8 +786,8 @@ private:
     __attribute__((noinline)) bool other()
     {
         m_charStart = m_p;
-        const unsigned code = decode(m_p);
-        if (code == Invalid)
+        const unsigned code = decodeCharacter(m_p, m_end);
+        if (code == NoCode)
             return false;
         const Entry& entry = m_table.m_entries[code];
         const uint16_t kind = entry.kind & Entry::Kind;
@@ -688,8 +799,8 @@ private:
             // The folded text's weights do not depend on pairs.
             if (Level != Folded && m_p != m_end) {
                 const unsigned char* after = m_p;
-                const unsigned following = decode(after);
-                if (following != Invalid) {
+                const unsigned following = decodeCharacter(after, m_end);
+                if (following != NoCode) {
                     const uint16_t unit = m_table.soleUnit(m_table.m_entries[following]);
                     if (const Expansion* pair = unit != 0 ? m_table.pair(code, unit) : nullptr) {
                         m_p = after;
@@ -702,9 +813,7 @@ private:
         if (kind == Entry::Missing)
             return false;
         if (kind == Entry::Single) {
-            const uint16_t weight = Level == Primary ? entry.primary
-                : Level == Secondary                 ? entry.secondary
-                                                     : entry.unit;
+            const uint16_t weight = weightOf(entry);
             m_single = weight;
             m_pending = m_pendingBegin = &m_single;
             m_pendingEnd = weight != 0 ? &m_single + 1 : &m_single;
@@ -763,28 +872,20 @@ bool WeightTable::covers(std::string_view line, uint64_t& chunk, uint64_t* place
     const auto* const end = reinterpret_cast<const unsigned char*>(line.data()) + line.size();
     for (const unsigned char* p = weights.position(); p != end;) {
         if (m_printableAscii) {
-            constexpr uint64_t Ones = 0x0101010101010101ull;
-            constexpr uint64_t Highs = Ones * 0x80;
+            constexpr uint64_t Highs = LaneOnes<8> << 7;
             while (end - p >= 8) {
                 uint64_t word;
                 std::memcpy(&word, p, sizeof word);
                 // Each byte from 0x20 to 0x7e: no high bit, none below 0x20, none that is 0x7f.
-                const uint64_t below = (word - Ones * 0x20) & ~word;
-                const uint64_t deletes = ((word ^ Ones * 0x7f) - Ones) & ~(word ^ Ones * 0x7f);
-                if ((word | below | deletes) & Highs)
+                if ((word & Highs) | lanesBelow<8>(word, 0x20) | zeroLanes<8>(word ^ LaneOnes<8> * 0x7f))
                     break;
                 p += 8;
             }
             if (p == end)
                 break;
         }
-        unsigned code = *p++;
-        if (code >= 0x80) {
-            if (p == end)
-                return false;
-            code = code << 8 | *p++;
-        }
-        if (m_entries[code].kind == Entry::Missing)
+        const unsigned code = decodeCharacter(p, end);
+        if (code == NoCode || m_entries[code].kind == Entry::Missing)
             return false;
     }
     return true;
@@ -793,28 +894,25 @@ bool WeightTable::covers(std::string_view line, uint64_t& chunk, uint64_t* place
 bool WeightTable::sameFolded(std::string_view a, std::string_view b) const
 {
     // Most duplicates differ at most in the case of ASCII letters.
-    if (a.size() == b.size()) {
-        const size_t n = a.size();
-        size_t i = 0;
-        while (i < n) {
-            const auto x = static_cast<unsigned char>(a[i]);
-            const auto y = static_cast<unsigned char>(b[i]);
-            if (x >= 0x80) {
-                // A pair, which must be the same pair.
-                if (x != y || i + 1 == n || a[i + 1] != b[i + 1])
-                    break;
-                i += 2;
+    const auto sameButAsciiCase = [&] {
+        if (a.size() != b.size())
+            return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+        const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+        const auto* const end = p + a.size();
+        const auto* const endB = q + b.size();
+        while (p != end) {
+            const unsigned x = decodeCharacter(p, end);
+            const unsigned y = decodeCharacter(q, endB);
+            if (x == y && x != NoCode)
                 continue;
-            }
             const unsigned lower = x | 0x20u;
-            if (x != y && !((x ^ y) == 0x20 && lower >= 'a' && lower <= 'z'))
-                break;
-            ++i;
+            if (x >= 0x80 || (x ^ y) != 0x20 || lower < 'a' || lower > 'z')
+                return false;
         }
-        if (i == n)
-            return true;
-    }
-    return compareLevel<Folded>(*this, a, b) == 0;
+        return true;
+    };
+    return sameButAsciiCase() || compareLevel<Folded>(*this, a, b) == 0;
 }
 
 namespace {
@@ -875,10 +973,9 @@ int WeightTable::comparePrimariesBefore(std::string_view covered, std::string_vi
     size_t trusted = other.size();
     for (const unsigned char* p = begin; p != end;) {
         const unsigned char* const start = p;
-        unsigned code = *p++;
-        if (code >= 0x80)
-            code = p == end ? 0x80 : code << 8 | *p++; // a lead byte at the end: missing
-        const Entry& entry = m_entries[code];
+        static constexpr Entry LoneLead {}; // a lead byte at the end: missing, for no known reason
+        const unsigned code = decodeCharacter(p, end);
+        const Entry& entry = code == NoCode ? LoneLead : m_entries[code];
         if (entry.kind == Entry::Missing) {
             const bool joinsNothing = entry.primary == Entry::Alone
                 || (entry.primary == Entry::MayJoin && (lastKind & Entry::Joining) == 0);

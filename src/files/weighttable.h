@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/wordlanes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,12 +47,8 @@ public:
     // negative or positive when they decide, zero when only the collator can.
     int comparePrimariesBefore(std::string_view covered, std::string_view other) const;
 
-    // Whether a chunk holds the end of the primary weights.
-    static bool endsKey(uint64_t chunk)
-    {
-        constexpr uint64_t Ones = 0x0001000100010001ull;
-        return ((chunk - Ones) & ~chunk & (Ones << 15)) != 0;
-    }
+    // Whether a chunk holds the end of the primary weights: a weight that is zero.
+    static bool endsKey(uint64_t chunk) { return zeroLanes<16>(chunk) != 0; }
 
     struct Entry;
     struct Expansion;
@@ -58,7 +56,10 @@ public:
     template <int Level> class Weights;
 
 private:
+    struct Parts;
+
     WeightTable();
+    static std::unique_ptr<const WeightTable> assemble(Parts parts);
 
     // The weights of the pair that the character `code` makes with a next character whose folded
     // text is `unit`, or null.

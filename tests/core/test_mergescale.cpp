@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <random>
+#include <thread>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -75,6 +78,45 @@ TEST(DigitKeys, SortedAndFreeOfRepeats)
     all.erase(std::unique(all.begin(), all.end()), all.end());
     EXPECT_EQ(sorted, all);
     EXPECT_EQ(keys.count(), 0u);
+}
+
+// A failure on the thread that sorts ahead (memory that runs out, say) is thrown to the caller
+// while it takes the keys. Under ThreadSanitizer this also checks the hand-over for a race: the
+// caller takes the keys of the lower half while the other thread fails in the upper one.
+TEST(DigitKeys, AFailureOfTheSortingThreadReachesTheCaller)
+{
+    const HangAlarm alarm(60);
+    std::mt19937_64 random(12);
+    DigitKeys keys;
+    for (size_t i = 0; i < DigitKeys::SortAheadFrom; ++i) {
+        uint64_t key;
+        ASSERT_TRUE(packDigits(std::to_string(10000000000ull + random() % 90000000000ull), key));
+        keys.add(key);
+    }
+    // The other thread fails at its first bucket of the upper half; this one leaves those to it.
+    const size_t upperHalf = BucketedKeys<uint64_t>::Buckets / 2;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> failed {false};
+    keys.setSortHook([&](size_t bucket) {
+        if (bucket < upperHalf)
+            return;
+        if (std::this_thread::get_id() != caller) {
+            failed = true;
+            failed.notify_all();
+            throw std::bad_alloc();
+        }
+        failed.wait(false);
+    });
+    const uint64_t* part;
+    size_t count;
+    size_t taken = 0;
+    EXPECT_THROW(
+        {
+            while (keys.takeSorted(part, count))
+                taken += count;
+        },
+        std::bad_alloc);
+    EXPECT_GT(taken, 0u);
 }
 
 // The lines of data kept in a buffer of the caller's, read in pieces of any size, are the lines of
@@ -159,6 +201,27 @@ TEST(DataFileMerge, InPartsWhenMemoryIsShort)
         EXPECT_FALSE(outcome.inputFailure);
         EXPECT_EQ(listFolder(dir.path()), "1.txt 2.txt 3.txt out.txt");
     }
+}
+
+// An output reached through a symbolic link: the sorted parts wait beside the file that it names,
+// on the disk that must hold the output, not in the link's folder.
+TEST(DataFileMerge, InPartsBesideTheFileThatALinkedOutputNames)
+{
+    const LineOrder order("");
+    std::mt19937 random(6);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "links");
+    std::filesystem::create_directory(dir / "files");
+    std::filesystem::create_symlink("../files/out.txt", dir / "links" / "out.txt");
+    const std::string data = mixedData(random, 3000);
+    writeFile(dir / "files" / "in.txt", data);
+    {
+        const WriteProtected noFilesBesideTheLink(dir / "links");
+        mergeDataFiles({dir / "files" / "in.txt"}, dir / "links" / "out.txt", order, size_t(8) << 10);
+    }
+    EXPECT_EQ(readFile(dir / "files" / "out.txt"), insertionMerge(splitLines(data), order));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "links" / "out.txt"));
+    EXPECT_EQ(listFolder(dir / "files"), "in.txt out.txt");
 }
 
 TEST(DataFileMerge, InPartsAnInputThatCannotBeOpenedEndsTheReading)
