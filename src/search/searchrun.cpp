@@ -96,8 +96,9 @@ void SearchRun::loadEnded(PageLoad result, int httpStatus)
     case Wait::Retry:
         return;
     case Wait::Page:
-        // The request's own end; what a person does in the view after it changes nothing.
-        if (!m_load) {
+        // The request's own end counts; what a person does in the view after it changes nothing,
+        // unless it brings the view back to the requested page (a verification answered at once).
+        if (!m_load || (*m_load != PageLoad::Came && result == PageLoad::Came)) {
             m_load = result;
             m_loadStatus = httpStatus;
         }

@@ -3,6 +3,10 @@
 #include "base/codepage.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -26,6 +30,55 @@ const QByteArray& fillerLine()
 
 constexpr qint64 PaddingChunk = 1 << 20;
 
+// Closes the connection with a reset, as a firewall or an overloaded server does, instead of an
+// orderly end.
+void resetConnection(QTcpSocket* socket)
+{
+    const linger now {1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+    socket->deleteLater();
+}
+
+QByteArray htmlEscaped(const QByteArray& text)
+{
+    return QString::fromLatin1(text).toHtmlEscaped().toLatin1();
+}
+
+// Whoever opens it sees a page wholly covered by its link back to `back`.
+QByteArray verificationPage(const QByteArray& back)
+{
+    return gbk("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+               "<title>安全验证</title></head><body><p>请完成验证后继续</p>"
+               "<a id=\"back\" href=\""
+        + htmlEscaped(back).toStdString()
+        + "\" style=\"position: fixed; left: 0; top: 0; width: 100%; height: 100%\">我不是机器人</a>"
+          "</body></html>");
+}
+
+const char* faultName(SearchSimulator::Fault::Kind kind)
+{
+    switch (kind) {
+    case SearchSimulator::Fault::Kind::None:
+        return "page";
+    case SearchSimulator::Fault::Kind::Reset:
+        return "reset";
+    case SearchSimulator::Fault::Kind::Down:
+        return "down";
+    case SearchSimulator::Fault::Kind::Unavailable:
+        return "503";
+    case SearchSimulator::Fault::Kind::TooManyRequests:
+        return "429";
+    case SearchSimulator::Fault::Kind::Verify:
+        return "verify";
+    case SearchSimulator::Fault::Kind::Slow:
+        return "slow";
+    case SearchSimulator::Fault::Kind::Spin:
+        return "spin";
+    }
+    return "?";
+}
+
 } // namespace
 
 SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
@@ -33,6 +86,7 @@ SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
 {
     if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the search simulator cannot listen");
+    m_port = m_server.serverPort();
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
@@ -44,7 +98,7 @@ SearchSimulator::SearchSimulator(quint16 port, QObject* parent)
 
 QByteArray SearchSimulator::hostAndPort() const
 {
-    return "127.0.0.1:" + QByteArray::number(m_server.serverPort());
+    return "127.0.0.1:" + QByteArray::number(m_port);
 }
 
 QString SearchSimulator::pageUrl(const QByteArray& word, int pn) const
@@ -61,6 +115,30 @@ void SearchSimulator::addKeyword(const QByteArray& word, int pages, qint64 first
 void SearchSimulator::setFirstPageExtra(const QByteArray& word, const QByteArray& html, qint64 padding)
 {
     m_extras.insert(word, Extra {html, padding});
+}
+
+void SearchSimulator::setFault(const QByteArray& word, int pn, Fault fault)
+{
+    m_faults.insert({word, pn}, fault);
+}
+
+std::optional<SearchSimulator::Fault> SearchSimulator::takeFault(const QByteArray& word, int pn)
+{
+    const auto fault = m_faults.find({word, pn});
+    if (fault == m_faults.end() || fault->times <= 0)
+        return std::nullopt;
+    --fault->times;
+    return *fault;
+}
+
+void SearchSimulator::listenAgainAfter(int ms)
+{
+    // The same port again, so that the program's address stays right; while the old connections
+    // let go of it, the listen is tried again.
+    QTimer::singleShot(ms, this, [this] {
+        if (!m_server.listen(QHostAddress::LocalHost, m_port))
+            listenAgainAfter(100);
+    });
 }
 
 void SearchSimulator::serve(QTcpSocket* socket)
@@ -89,13 +167,58 @@ void SearchSimulator::serve(QTcpSocket* socket)
             else if (pair.startsWith("pn="))
                 pn = pair.mid(3).toInt();
         }
-        body = resultPage(word, pn, &padding, &tail);
+        const std::optional<Fault> fault = takeFault(word, pn);
+        m_answers.append(fault ? faultName(fault->kind) : "page");
+        switch (fault ? fault->kind : Fault::Kind::None) {
+        case Fault::Kind::Down:
+            m_server.close();
+            listenAgainAfter(fault->ms);
+            [[fallthrough]];
+        case Fault::Kind::Reset:
+            resetConnection(socket);
+            return;
+        case Fault::Kind::Unavailable:
+            status = "503 Service Unavailable";
+            headers += "Retry-After: 1\r\n";
+            body = gbk("<html><body><p>服务器繁忙，请稍后再试</p></body></html>");
+            break;
+        case Fault::Kind::TooManyRequests:
+            status = "429 Too Many Requests";
+            headers += "Retry-After: 1\r\n";
+            body = gbk("<html><body><p>请求过于频繁，请稍后再试</p></body></html>");
+            break;
+        case Fault::Kind::Verify:
+            status = "302 Found";
+            headers += "Location: /verify?back=" + QUrl::toPercentEncoding(QString::fromLatin1(target)) + "\r\n";
+            break;
+        case Fault::Kind::None:
+        case Fault::Kind::Slow:
+        case Fault::Kind::Spin:
+            qsizetype linksAt = 0;
+            body = resultPage(word, pn, fault && fault->kind == Fault::Kind::Spin, &padding, &tail, &linksAt);
+            if (fault && fault->kind == Fault::Kind::Slow) {
+                // Everything from the line of page links on comes late.
+                const QByteArray rest = body.mid(linksAt);
+                body.truncate(linksAt);
+                socket->write("HTTP/1.1 " + status + "\r\n" + headers
+                    + "Content-Length: " + QByteArray::number(body.size() + rest.size() + padding + tail.size())
+                    + "\r\nConnection: close\r\n\r\n" + body);
+                QTimer::singleShot(fault->ms, socket, [this, socket, rest, padding, tail] {
+                    socket->write(rest);
+                    finishAnswer(socket, padding, tail);
+                });
+                return;
+            }
+            break;
+        }
     } else {
         m_otherRequests.append(target);
         if (target == "/download") {
             headers
                 = "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"a.bin\"\r\n";
             body = QByteArray(4096, 'x');
+        } else if (target.startsWith("/verify?back=")) {
+            body = verificationPage(QByteArray::fromPercentEncoding(target.mid(13)));
         } else {
             status = "404 Not Found";
             body = "not found";
@@ -103,6 +226,11 @@ void SearchSimulator::serve(QTcpSocket* socket)
     }
     socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: "
         + QByteArray::number(body.size() + padding + tail.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    finishAnswer(socket, padding, tail);
+}
+
+void SearchSimulator::finishAnswer(QTcpSocket* socket, qint64 padding, const QByteArray& tail)
+{
     if (padding > 0) {
         socket->setProperty("padding", padding);
         socket->setProperty("tail", tail);
@@ -135,7 +263,8 @@ void SearchSimulator::sendPadding(QTcpSocket* socket)
     }
 }
 
-QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn, qint64* padding, QByteArray* tail) const
+QByteArray SearchSimulator::resultPage(
+    const QByteArray& word, int pn, bool spin, qint64* padding, QByteArray* tail, qsizetype* linksAt) const
 {
     const Keyword keyword
         = m_keywords.value(word, Keyword {m_defaultPages, 13000000000 + qint64(qHash(word) % 1000000) * 1000});
@@ -147,6 +276,10 @@ QByteArray SearchSimulator::resultPage(const QByteArray& word, int pn, qint64* p
             + std::to_string(keyword.first + 2 * page + i) + " 地址：北京市</p></div>";
     }
     html += "<div><p>客服 " + sharedNumber().toStdString() + "</p></div>";
+    if (spin)
+        html += "<script>addEventListener('load', function () { setTimeout(function () { for (;;) {} }, 50); "
+                "});</script>";
+    *linksAt = gbk(html).size();
     if (page + 1 < keyword.pages)
         html += page == 0 ? "<p>1 [2] [3] [下一页]</p>" : "<p>上一页 [1] 2 [3] [下一页]</p>";
     std::string end = "</body></html>";
