@@ -66,27 +66,41 @@ QWebEngineProfile* WebEnginePageView::profile()
 
 WebEnginePageView::WebEnginePageView(QWidget* parent)
     : PageView(parent)
-    , m_view(new QWebEngineView(this))
 {
+    // Until its first page the view is an empty white area: the web engine and its helper
+    // processes start when a page is first asked for, not with the window.
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+WebEnginePageView::~WebEnginePageView()
+{
+    // The page must go before the profile it uses.
+    if (m_view)
+        delete m_view->page();
+}
+
+QWebEngineView* WebEnginePageView::view()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QWebEngineView(this);
     m_view->setPage(new WebPage(profile(), m_view));
     // The engine opens a few boxes of its own over the view (a colour chooser, a question about
     // sharing the screen); they never reach the screen, and are closed at once, as if dismissed.
     m_view->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout()->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this, &WebEnginePageView::loadingChanged);
     connect(m_view->page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         // The answer to the request has arrived once the view's document is at its place.
         if (samePlace(m_requested, url))
             m_committed = true;
     });
-}
-
-WebEnginePageView::~WebEnginePageView()
-{
-    // The page must go before the profile it uses.
-    delete m_view->page();
+    return m_view;
 }
 
 bool WebEnginePageView::eventFilter(QObject* watched, QEvent* event)
@@ -105,7 +119,7 @@ void WebEnginePageView::navigate(const QString& url)
     beginNavigation();
     m_requested = QUrl(url, QUrl::StrictMode);
     m_committed = false;
-    m_view->load(m_requested);
+    view()->load(m_requested);
 }
 
 bool WebEnginePageView::holdsRequestedDocument() const
@@ -157,6 +171,8 @@ void WebEnginePageView::takeTextAtLoad()
 
 std::optional<QString> WebEnginePageView::readBodyText()
 {
+    if (!m_view)
+        return QString(); // nothing was ever loaded
     // A renderer that crashed or was ended holds no document; asking it would only wait.
     QWebEnginePage* page = m_view->page();
     if (page->renderProcessPid() <= 0)

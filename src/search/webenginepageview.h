@@ -27,7 +27,9 @@ public:
     void navigate(const QString& url) override;
     bool holdsRequestedDocument() const override;
 
-    QWebEngineView* view() const { return m_view; }
+    // The web engine's view, started at the first use.
+    QWebEngineView* view();
+    bool engineStarted() const { return m_view != nullptr; }
 
     // The program's persistent web profile, shared by every view.
     static QWebEngineProfile* profile();

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -46,7 +47,10 @@ TEST(WebEnginePageView, ReadsTheBodyTextInAWorldOfItsOwn)
     WebEnginePageView browser;
     browser.resize(400, 300);
     browser.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(browser.engineStarted()) << "the web engine waits for the first page";
     EXPECT_EQ(browser.bodyText(), QString()) << "nothing loaded yet";
+    EXPECT_FALSE(browser.engineStarted());
 
     // The page's own script tries to fake the text and to empty the body after a while.
     ASSERT_TRUE(load(browser,
