@@ -189,6 +189,10 @@ void MainWindow::buildSettingsRow()
     m_keywordFileBox->setReadOnly(true);
     m_keywordFileBox->setGeometry(248, 4, 168, 20);
 
+    // A screen reader names each box by its label.
+    m_intervalLabel->setBuddy(m_intervalBox);
+    m_keywordFileLabel->setBuddy(m_keywordFileBox);
+
     // m_keywordFileBox keeps its left edge and its distance to the row's right edge.
     m_settingsRow->installEventFilter(this);
 }

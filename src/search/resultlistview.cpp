@@ -1,5 +1,7 @@
 #include "search/resultlistview.h"
 
+#include "search/resultlistaccessible.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -26,6 +28,7 @@ ResultListView::ResultListView(QWidget* parent)
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     setSelectionBehavior(SelectRows);
+    installResultListAccessibility();
 }
 
 void ResultListView::setModel(QAbstractItemModel* model)
@@ -260,6 +263,18 @@ void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end)
     updateVerticalRange();
     if (start < firstRow() + shownRows())
         viewport()->update();
+}
+
+void ResultListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    announceCurrentRow(this, current);
+}
+
+void ResultListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    announceSelection(this, selected, deselected);
 }
 
 void ResultListView::reset()
