@@ -36,8 +36,9 @@ xvfb-run -a -s "-ac -screen 0 1024x768x24" bash -c '
   "$simulator" "$port" 3 >/dev/null 2>&1 & engine=$!
   sleep 1
   KESTRUNE_SEARCH_HOST=127.0.0.1:$port "$root/tests/run-in-own-uts.sh" "$program" >/dev/null 2>&1 & pid=$!
-  main=$(xdotool search --sync --onlyvisible --name "Kestrune.*主页" | head -1)
   sleep 3
+  main=$(xdotool search --sync --onlyvisible --name "Kestrune.*主页" 2>/dev/null | head -1)
+  sleep 1
   xdotool mousemove --window "$main" $((2 + 27)) 13 click 1   # 导入
   sleep 2
   xdotool type --delay 10 "$work/keywords.txt"

@@ -1,6 +1,7 @@
 // The program on the real web engine against a stand-in for the search engine.
 #include "app/mainwindow.h"
 #include "base/codepage.h"
+#include "boxwatch.h"
 #include "fakepageview.h"
 #include "findchild.h"
 #include "openedurls.h"
@@ -130,44 +131,6 @@ TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
     EXPECT_EQ(dialogs.pending(), 0u);
     ::unsetenv("KESTRUNE_SEARCH_HOST");
 }
-
-// Notes and closes every window other than the main one that stays open for a while: should a
-// page open a box, the test fails instead of waiting on it for ever.
-class BoxWatch : public QObject {
-public:
-    explicit BoxWatch(QWidget& main)
-        : m_main(main)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxWatch::look);
-        m_timer.start(100);
-    }
-    QStringList take() { return std::exchange(m_boxes, {}); }
-
-private:
-    void look()
-    {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget != &m_main && widget->isVisible())
-                open.append(widget);
-        }
-        for (const QPointer<QWidget>& widget : open) {
-            if (!m_open.contains(widget))
-                continue;
-            m_boxes.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
-                dialog->reject();
-            else
-                widget->close();
-        }
-        m_open = open;
-    }
-
-    QWidget& m_main;
-    QTimer m_timer;
-    QList<QPointer<QWidget>> m_open;
-    QStringList m_boxes;
-};
 
 // Pages as an unfriendly server might send them. Each is a keyword's first page, holding its two
 // numbers and the line of page links before the hostile part; the keyword's second page is an

@@ -1,5 +1,6 @@
 // Faults of the search engine and of the network, met by a run on the real web engine.
 #include "app/mainwindow.h"
+#include "boxwatch.h"
 #include "fakepageview.h"
 #include "findchild.h"
 #include "scripteddialogs.h"
@@ -124,43 +125,6 @@ std::string orderFault(const SearchSimulator& engine)
         return "the plan was not done: stopped at " + pages[at].toStdString();
     return {};
 }
-
-// Notes and closes every window other than the main one that stays open for a while.
-class BoxWatch : public QObject {
-public:
-    explicit BoxWatch(QWidget& main)
-        : m_main(main)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxWatch::look);
-        m_timer.start(100);
-    }
-    QStringList take() { return std::exchange(m_boxes, {}); }
-
-private:
-    void look()
-    {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget != &m_main && widget->isVisible())
-                open.append(widget);
-        }
-        for (const QPointer<QWidget>& widget : open) {
-            if (!m_open.contains(widget))
-                continue;
-            m_boxes.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
-                dialog->reject();
-            else
-                widget->close();
-        }
-        m_open = open;
-    }
-
-    QWidget& m_main;
-    QTimer m_timer;
-    QList<QPointer<QWidget>> m_open;
-    QStringList m_boxes;
-};
 
 // A run against the engine on the main window, its keyword file imported and the run started.
 struct WindowRun {
