@@ -45,7 +45,7 @@ xvfb-run -a -s "-ac -screen 0 1024x768x24" bash -c '
     # Polled every 10 ms: xdotool --sync looks only twice a second.
     main=
     while [ -z "$main" ]; do
-      main=$(xdotool search --onlyvisible --name "Kestrune" 2>/dev/null | head -1) || true
+      main=$(xdotool search --onlyvisible --name "Kestrune.*主页" 2>/dev/null | head -1) || true
       [ -n "$main" ] || sleep 0.01
     done
     t1=$(date +%s%N)
