@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "base/codepage.h"
 #include "boxwatch.h"
+#include "eventloop.h"
 #include "fakepageview.h"
 #include "findchild.h"
 #include "openedurls.h"
@@ -40,40 +41,6 @@ using namespace kestrune;
 using namespace kestrune::test;
 
 namespace {
-
-QStringList listed(MainWindow& form)
-{
-    QStringList numbers;
-    for (int row = 0; row < form.results().rowCount(); ++row)
-        numbers.append(form.results().data(form.results().index(row)).toString());
-    return numbers;
-}
-
-// Lets the event loop run for `ms`. QTest's own waits sleep between their rounds, which slows the
-// web engine down.
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
-bool runEventLoopUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.hasExpired(ms))
-            loop.quit();
-    });
-    poll.start(10);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 TEST(EndToEnd, ImportRunStopAndResumeAgainstTheSearchEngine)
 {

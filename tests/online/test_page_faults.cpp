@@ -1,6 +1,7 @@
 // Faults of the search engine and of the network, met by a run on the real web engine.
 #include "app/mainwindow.h"
 #include "boxwatch.h"
+#include "eventloop.h"
 #include "fakepageview.h"
 #include "findchild.h"
 #include "scripteddialogs.h"
@@ -63,31 +64,6 @@ QList<QByteArray> plan()
             pages.append(target(word, 10 * page));
     }
     return pages;
-}
-
-QStringList listed(MainWindow& form)
-{
-    QStringList numbers;
-    for (int row = 0; row < form.results().rowCount(); ++row)
-        numbers.append(form.results().data(form.results().index(row)).toString());
-    return numbers;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
-bool runEventLoopUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.hasExpired(ms))
-            loop.quit();
-    });
-    poll.start(10);
-    if (!done())
-        loop.exec();
-    return done();
 }
 
 // The engine's log: every request for a result page and how it was answered.
