@@ -94,6 +94,7 @@ xvfb-run -a -s "-ac -screen 0 800x600x24" bash -c '
   xdotool key Return
   sleep 16
   xdotool mousemove 5 590
+  main=$(xdotool search --sync --onlyvisible --name "Kestrune.*主页" | head -1)
   import -frame -window "$main" "$work/run.png"
   kill "$pid" "$engine"
 ' _ "$program" "$work"
