@@ -19,8 +19,6 @@ enum class PageLoad {
 
 // What the web engine says of a load that ended.
 struct LoadFacts {
-    enum class End { Succeeded, Failed, Stopped };
-    End end = End::Succeeded;
     // The load was cut short by the next navigation: it says nothing of any request.
     bool aborted = false;
     // It failed before any answer came: a connection, name or protocol error.

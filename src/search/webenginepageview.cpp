@@ -136,7 +136,6 @@ void WebEnginePageView::loadingChanged(const QWebEngineLoadingInfo& info)
     const auto domain = info.errorDomain();
     const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
     const bool stopped = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
-    facts.end = failed ? LoadFacts::End::Failed : stopped ? LoadFacts::End::Stopped : LoadFacts::End::Succeeded;
     // Cut short by the next navigation (net::ERR_ABORTED, or a stop of another address than the
     // view's): it says nothing of the request.
     facts.aborted = (failed && info.errorCode() == -3) || (stopped && info.url() != m_view->page()->url());
