@@ -12,6 +12,7 @@
 #include "searchsimulator.h"
 #include "ui/dialogs.h"
 #include "ui/lenientspinbox.h"
+#include "ui/sharedcontext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         qputenv(name, QFile::encodeName(home.path() + u'/' + QString::fromLatin1(name)));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    kestrune::deferSharedContext();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

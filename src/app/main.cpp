@@ -6,6 +6,7 @@
 #include "shell/pictures.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/sharedcontext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -80,7 +81,7 @@ int main(int argc, char* argv[])
     kestrune::setDefaultLoggingRules();
 
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    kestrune::deferSharedContext();
     Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTRUNE_DESKTOP_ID));
     // The window may be hidden while the program runs on; the program ends when its close is consented.

@@ -2,6 +2,7 @@
 
 #include "search/pagelines.h"
 #include "search/webpage.h"
+#include "ui/sharedcontext.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ QString readScript()
 QWebEngineProfile* WebEnginePageView::profile()
 {
     static QWebEngineProfile* shared = [] {
+        makeSharedContext(); // the web engine starts with its first profile
         auto* p = new QWebEngineProfile(QStringLiteral("kestrune"), QCoreApplication::instance());
         // A page that a person has answered once stays answered across restarts; nothing else of
         // the pages is kept on disk: no cache of every result page (what a disk cache of earlier
@@ -88,6 +90,7 @@ QWebEngineView* WebEnginePageView::view()
 {
     if (m_view)
         return m_view;
+    makeSharedContext();
     m_view = new QWebEngineView(this);
     m_view->setPage(new WebPage(profile(), m_view));
     // The engine opens a few boxes of its own over the view (a colour chooser, a question about

@@ -3,10 +3,12 @@
 #include "search/webenginepageview.h"
 #include "search/webpage.h"
 #include "searchsimulator.h"
+#include "ui/sharedcontext.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QApplication>
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -61,6 +63,25 @@ TEST(WebEnginePageView, ReadsTheBodyTextInAWorldOfItsOwn)
 
     ASSERT_TRUE(load(browser, QStringLiteral("<html><frameset><frame src='about:blank'></frameset></html>")));
     EXPECT_EQ(browser.bodyText(), QString());
+}
+
+// The OpenGL context that the web engine shares with the windows is made when the engine starts,
+// not with the first window. Needs a platform with OpenGL: run alone on an X server.
+TEST(SharedContext, IsMadeWhenTheWebEngineStarts)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs OpenGL: run on an X server";
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    ASSERT_NE(shared, nullptr) << "in place before the application";
+    WebEnginePageView browser;
+    browser.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(shared->isValid()) << "made before the web engine started";
+
+    ASSERT_TRUE(load(browser, QStringLiteral("<p>13800000001</p>")));
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), shared);
+    EXPECT_TRUE(shared->isValid());
+    EXPECT_EQ(browser.bodyText(), QStringLiteral("13800000001"));
 }
 
 TEST(WebEnginePageView, TheRendererHandsOverNoMoreThanTheLimit)
