@@ -66,11 +66,12 @@ TEST(WebEnginePageView, ReadsTheBodyTextInAWorldOfItsOwn)
 }
 
 // The OpenGL context that the web engine shares with the windows is made when the engine starts,
-// not with the first window. Needs a platform with OpenGL: run alone on an X server.
+// not with the first window. Needs a platform with OpenGL (an X server or a Wayland compositor),
+// and no web engine started before in the same process: run alone.
 TEST(SharedContext, IsMadeWhenTheWebEngineStarts)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs OpenGL: run on an X server";
+    if (QGuiApplication::platformName() != u"xcb" && QGuiApplication::platformName() != u"wayland")
+        GTEST_SKIP() << "needs OpenGL: run on an X server or a Wayland compositor";
     QOpenGLContext* shared = QOpenGLContext::globalShareContext();
     ASSERT_NE(shared, nullptr) << "in place before the application";
     WebEnginePageView browser;
